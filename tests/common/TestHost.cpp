@@ -13,8 +13,8 @@ bool TestHost::load(TestHost& host, QString* error)
     QFile file(envFile);
     if (envFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         if (error)
-            *error = QString("Test host is not running: cannot read '%1' (start it with tests/host/start.sh)")
-                         .arg(envFile);
+            *error =
+                QString("Test host is not running: cannot read '%1' (start it with tests/host/start.sh)").arg(envFile);
         return false;
     }
     QTextStream in(&file);
@@ -66,8 +66,8 @@ int TestHost::shell(const QString& command, QByteArray* out) const
 bool TestHost::resetTree() const
 {
     QProcess process;
-    const QString script = QProcessEnvironment::systemEnvironment().value("VELMORA_SOURCE_DIR") +
-                           "/tests/host/reset-tree.sh";
+    const QString script =
+        QProcessEnvironment::systemEnvironment().value("VELMORA_SOURCE_DIR") + "/tests/host/reset-tree.sh";
     process.start("bash", {script, stateDir});
     process.waitForFinished(120000);
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;

@@ -1,0 +1,155 @@
+#include "SocketLayer.h"
+
+#include "SshErrors.h"
+
+#include <mutex>
+
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kLayerName = "Windows socket error";
+constexpr int kWouldBlock = 10035;
+#else
+constexpr const char* kLayerName = "POSIX socket error";
+constexpr int kWouldBlock = EWOULDBLOCK;
+#endif
+
+QString systemMessage(int code)
+{
+#ifdef _WIN32
+    wchar_t* buffer = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   DWORD(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    QString text = buffer ? QString::fromWCharArray(buffer).trimmed() : QString();
+    LocalFree(buffer);
+    return text;
+#else
+    return QString::fromLocal8Bit(std::strerror(code));
+#endif
+}
+
+class TSocketLayer : public ISocketLayer
+{
+public:
+    TSocketLayer()
+    {
+#ifdef _WIN32
+        WSADATA data;
+        const int result = WSAStartup(MAKEWORD(2, 2), &data);
+        if (result != 0)
+            CheckSocketResult(result, "WSAStartup");
+#endif
+    }
+
+    ~TSocketLayer() override
+    {
+#ifdef _WIN32
+        WSACleanup();
+#endif
+    }
+
+    TSocket ConnectTo(const QString& host, quint16 port, int family) override
+    {
+        addrinfo hints{};
+        hints.ai_family = family;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        addrinfo* list = nullptr;
+        const QByteArray service = QByteArray::number(port);
+        const int resolved = getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &list);
+        if (resolved != 0) {
+#ifdef _WIN32
+            CheckSocketResult(resolved, "GetaddrinfoW");
+#else
+            // getaddrinfo has its own error space; EAI_SYSTEM carries errno.
+            const QString text =
+                resolved == EAI_SYSTEM ? systemMessage(errno) : QString::fromUtf8(gai_strerror(resolved));
+            throw ESocketError(
+                QString("%1: %2 (%3), on API '%4'").arg(kLayerName, text).arg(resolved).arg("GetaddrinfoW"));
+#endif
+        }
+        TSocket sock = InvalidSocket;
+        int lastError = 0;
+        const char* failedApi = "connect";
+        for (addrinfo* item = list; item; item = item->ai_next) {
+            sock = ::socket(item->ai_family, item->ai_socktype, item->ai_protocol);
+            if (sock == InvalidSocket) {
+                lastError = LastSocketError();
+                failedApi = "socket";
+                continue;
+            }
+            if (::connect(sock, item->ai_addr, int(item->ai_addrlen)) == 0)
+                break;
+            lastError = LastSocketError();
+            failedApi = "connect";
+            CloseSocket(sock);
+            sock = InvalidSocket;
+        }
+        freeaddrinfo(list);
+        if (sock == InvalidSocket)
+            CheckSocketResult(lastError ? lastError : -1, failedApi);
+        // Commands are many small request/reply exchanges: without this, Nagle's algorithm holds
+        // back small packets until the peer's delayed acknowledgement arrives.
+        int noDelay = 1;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
+        return sock;
+    }
+};
+
+std::mutex g_layerMutex;
+std::weak_ptr<ISocketLayer> g_layer;
+
+} // namespace
+
+std::shared_ptr<ISocketLayer> AcquireSocketLayer()
+{
+    std::lock_guard<std::mutex> lock(g_layerMutex);
+    std::shared_ptr<ISocketLayer> layer = g_layer.lock();
+    if (!layer) {
+        layer = std::make_shared<TSocketLayer>();
+        g_layer = layer;
+    }
+    return layer;
+}
+
+void CheckSocketResult(int code, const char* apiName)
+{
+    if (code == 0 || code == kWouldBlock)
+        return;
+    throw ESocketError(QString("%1: %2 (%3), on API '%4'")
+                           .arg(kLayerName, systemMessage(code))
+                           .arg(code)
+                           .arg(QString::fromLatin1(apiName)));
+}
+
+int LastSocketError()
+{
+#ifdef _WIN32
+    return WSAGetLastError();
+#else
+    return errno;
+#endif
+}
+
+void CloseSocket(TSocket socket)
+{
+    if (socket == InvalidSocket)
+        return;
+#ifdef _WIN32
+    closesocket(socket);
+#else
+    ::close(socket);
+#endif
+}

@@ -1,0 +1,230 @@
+#include "transport/SshExec.h"
+#include "TestHost.h"
+#include "transport/SshErrors.h"
+#include "transport/SshSession.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <sys/socket.h>
+
+// Running commands over one authorized session against the real test sshd.
+class SshExecTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHost m_host;
+    ISshSessionPtr m_session;
+    ISshExecPtr m_exec;
+
+    struct Result
+    {
+        QString out;
+        QString err;
+        int code = -99;
+    };
+
+    Result run(const QString& command)
+    {
+        Result result;
+        m_exec->Execute(command, result.out, result.err, result.code);
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        if (!TestHost::load(m_host, &error))
+            QFAIL(qPrintable(error));
+        m_session = NewSshSession(m_host.host, m_host.port);
+        m_session->SetKnownHostsFile(QString());
+        m_session->OpenConnection(AF_INET);
+        QVERIFY(m_session->AuthPassword(m_host.user, m_host.password));
+        m_exec = NewSshExec(m_session);
+    }
+
+    void results_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("errStart");
+        QTest::addColumn<int>("code");
+        QTest::newRow("empty output") << "true"
+                                      << ""
+                                      << "" << 0;
+        QTest::newRow("output keeps its final line feed") << "echo hello"
+                                                          << "hello\n"
+                                                          << "" << 0;
+        QTest::newRow("failing command") << "ls ~/no-such-folder"
+                                         << ""
+                                         << "ls: cannot access" << 2;
+        QTest::newRow("exit status passes through") << "exit 7"
+                                                    << ""
+                                                    << "" << 7;
+        QTest::newRow("stderr on success") << "echo out; echo warn >&2"
+                                           << "out\n"
+                                           << "warn" << 0;
+        QTest::newRow("runs in the home folder") << "pwd" << m_host.home + "\n"
+                                                 << "" << 0;
+        QTest::newRow("utf-8 both ways") << "printf '%s' 'Grüße ✓ 世界'"
+                                         << "Grüße ✓ 世界"
+                                         << "" << 0;
+    }
+
+    void results()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, out);
+        QFETCH(QString, errStart);
+        QFETCH(int, code);
+        const Result result = run(command);
+        QCOMPARE(result.out, out);
+        QVERIFY2(result.err.startsWith(errStart), qPrintable(result.err));
+        if (errStart.isEmpty())
+            QCOMPARE(result.err, QString());
+        QCOMPARE(result.code, code);
+    }
+
+    void utf8SplitAcrossReads_data()
+    {
+        QTest::addColumn<int>("padding");
+        // Reads are 8191 bytes: put a multi-byte character across that boundary and others.
+        for (int padding : {8189, 8190, 8191, 16381, 16382})
+            QTest::addRow("%d ascii bytes first", padding) << padding;
+    }
+
+    void utf8SplitAcrossReads()
+    {
+        QFETCH(int, padding);
+        const Result result = run(QString("head -c %1 /dev/zero | tr '\\0' a; printf '€𝄞é'").arg(padding));
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.out, QString(padding, 'a') + QString::fromUtf8("€𝄞é"));
+    }
+
+    void largeOutputArrivesIntact()
+    {
+        // Tens of MB of text, compared by checksum with what the host computes.
+        const QString file = "/tmp/velmora-large-" + QString::number(QCoreApplication::applicationPid());
+        QCOMPARE(run(QString("head -c 30000000 /dev/urandom | base64 > %1").arg(file)).code, 0);
+        const Result sum = run(QString("sha256sum %1 | cut -d' ' -f1").arg(file));
+        const Result data = run("cat " + file);
+        run("rm -f " + file);
+        QCOMPARE(data.code, 0);
+        QVERIFY(data.out.size() > 40000000);
+        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(data.out.toLatin1(), QCryptographicHash::Sha256).toHex()),
+                 sum.out.trimmed());
+    }
+
+    void streamedInputAndOutput()
+    {
+        // 20 MB of random bytes up through standard input and back down into a sink.
+        QByteArray payload(20 * 1024 * 1024, Qt::Uninitialized);
+        quint32 seed = 12345;
+        for (char& c : payload) {
+            seed = seed * 1103515245 + 12345;
+            c = char(seed >> 24);
+        }
+        TExecIo up;
+        qint64 offset = 0;
+        up.ReadInput = [&](char* buffer, qint64 size) {
+            const qint64 count = qMin(size, qint64(payload.size()) - offset);
+            memcpy(buffer, payload.constData() + offset, size_t(count));
+            offset += count;
+            return count;
+        };
+        qint64 lastSent = 0;
+        up.Progress = [&](qint64 sent, qint64) { lastSent = sent; };
+        m_exec->ExecuteIo("sha256sum | cut -d' ' -f1", up);
+        QCOMPARE(up.ExitCode, 0);
+        QCOMPARE(lastSent, qint64(payload.size()));
+        QCOMPARE(up.StdOut.trimmed(), QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex());
+
+        TExecIo down;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        qint64 total = 0;
+        down.WriteOutput = [&](const char* data, qint64 size) {
+            hash.addData(QByteArrayView(data, size));
+            total += size;
+            return true;
+        };
+        m_exec->ExecuteIo("head -c 20000000 /dev/zero", down);
+        QCOMPARE(down.ExitCode, 0);
+        QCOMPARE(total, qint64(20000000));
+        QVERIFY(down.StdOut.isEmpty());
+        QCOMPARE(hash.result(), QCryptographicHash::hash(QByteArray(20000000, '\0'), QCryptographicHash::Sha256));
+    }
+
+    void failingSinkAbortsWithoutTransportError()
+    {
+        TExecIo io;
+        io.WriteOutput = [](const char*, qint64) { return false; };
+        m_exec->ExecuteIo("head -c 5000000 /dev/zero", io);
+        QVERIFY(io.Aborted);
+        // The session stays usable.
+        QCOMPARE(run("echo still").out, QString("still\n"));
+    }
+
+    void commandThatStopsReadingInput()
+    {
+        TExecIo io;
+        io.ReadInput = [](char* buffer, qint64 size) {
+            memset(buffer, 'x', size_t(size));
+            return size; // endless
+        };
+        m_exec->ExecuteIo("head -c 10 >/dev/null; echo done", io);
+        QCOMPARE(io.ExitCode, 0);
+        QCOMPARE(io.StdOut, QByteArray("done\n"));
+    }
+
+    void errorStreamFloodWhileOutputOpenDoesNotHang()
+    {
+        // Several MB on standard error before standard output ends.
+        const Result result = run("head -c 6000000 /dev/zero | tr '\\0' e >&2; echo out");
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.out, QString("out\n"));
+        QCOMPARE(result.err.size(), 6000000);
+    }
+
+    void quietCommandIsWaitedForWithoutLimit()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const Result result = run("sleep 33; echo late");
+        QCOMPARE(result.out, QString("late\n"));
+        QVERIFY(timer.elapsed() >= 33000);
+    }
+
+    void silenceAfterOutputTimesOut()
+    {
+        try {
+            run("echo first; sleep 34; echo never");
+            QFAIL("a command quiet for 34 s after its first output did not time out");
+        } catch (const ESshError& error) {
+            QVERIFY2(error.Message().contains("libssh2_channel_read_ex"), qPrintable(error.Message()));
+        }
+    }
+
+    void closedSessionRefusesCommands()
+    {
+        ISshSessionPtr session = NewSshSession(m_host.host, m_host.port);
+        session->SetKnownHostsFile(QString());
+        session->OpenConnection(AF_INET);
+        QVERIFY(session->AuthPassword(m_host.user, m_host.password));
+        ISshExecPtr exec = NewSshExec(session);
+        session->CloseConnection();
+        QString out, err;
+        int code = 0;
+        try {
+            exec->Execute("true", out, err, code);
+            QFAIL("command ran on a closed session");
+        } catch (const ESshError& error) {
+            QCOMPARE(error.Message(), QString("LibSsh2 session is not connected and authorised"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(SshExecTest)
+#include "SshExecTest.moc"
