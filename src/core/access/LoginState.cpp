@@ -1,0 +1,12 @@
+#include "LoginState.h"
+
+LoginState& LoginState::Instance()
+{
+    static LoginState state;
+    return state;
+}
+
+void LoginState::Reset()
+{
+    *this = LoginState();
+}
