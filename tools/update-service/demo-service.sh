@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs the update service for the demo on 127.0.0.1:47443 (the program's default service address).
+#   demo-service.sh ca DIR                 make DIR/ca.pem etc. once (configure Velmora with
+#                                          -DVELMORA_UPDATE_CA_FILE=DIR/ca.pem so it trusts them)
+#   demo-service.sh start DIR SERVICE_BIN [VERSION]   start it in the background (pid in DIR/service.pid)
+#   demo-service.sh stop DIR               stop it
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 ca|start|stop DIR [SERVICE_BIN [VERSION]]" >&2; exit 2; }
+
+case $cmd in
+ca)
+    # Kept when present: the built program names this CA file.
+    [ -f "$dir/ca.pem" ] && [ -f "$dir/server.pem" ] || bash "$here/make-test-ca.sh" "$dir"
+    ;;
+start)
+    bin=${3:?service binary needed}
+    version=${4:-1.11.4}
+    bash "$0" ca "$dir"
+    bash "$0" stop "$dir"
+    "$bin" --port 47443 --cert "$dir/server.pem" --key "$dir/server.key" --version "$version" \
+        --requestLog "$dir/last-request.json" >"$dir/service.log" 2>&1 &
+    echo $! >"$dir/service.pid"
+    for _ in $(seq 50); do
+        grep -q "listening on" "$dir/service.log" 2>/dev/null && exit 0
+        kill -0 "$(cat "$dir/service.pid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "the update service did not start:" >&2
+    cat "$dir/service.log" >&2
+    exit 1
+    ;;
+stop)
+    if [ -f "$dir/service.pid" ]; then
+        kill "$(cat "$dir/service.pid")" 2>/dev/null || true
+        rm -f "$dir/service.pid"
+    fi
+    ;;
+*)
+    echo "usage: $0 ca|start|stop DIR [SERVICE_BIN [VERSION]]" >&2
+    exit 2
+    ;;
+esac
