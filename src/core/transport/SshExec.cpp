@@ -170,8 +170,11 @@ private:
                 sinceProgress.restart();
                 if (io.Progress)
                     io.Progress(sent, received);
-                continue;
             }
+            if (outDone && errDone)
+                break;
+            if (progressed)
+                continue;
             if (anyData && sinceProgress.elapsed() > kReadTimeoutMs)
                 throw ESshError(QString("LibSSh2 error: Timed out waiting on socket (%1), on API \"%2\"")
                                     .arg(LIBSSH2_ERROR_TIMEOUT)

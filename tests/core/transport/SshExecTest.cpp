@@ -82,9 +82,10 @@ private slots:
         QFETCH(int, code);
         const Result result = run(command);
         QCOMPARE(result.out, out);
-        QVERIFY2(result.err.startsWith(errStart), qPrintable(result.err));
         if (errStart.isEmpty())
-            QCOMPARE(result.err, QString());
+            QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        else
+            QVERIFY2(result.err.startsWith(errStart), qPrintable(result.err));
         QCOMPARE(result.code, code);
     }
 
