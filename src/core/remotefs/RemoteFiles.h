@@ -1,0 +1,71 @@
+#pragma once
+
+#include "transport/ICommandRunner.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+class ITransferProgress;
+
+// The host's files and folders, reached only through shell commands on the command runner.
+//
+// Every path argument is a plain, unquoted host path such as "~/Servers/My World (1)/server.properties":
+// these operations quote each value themselves with FixFileName. Callers never quote.
+class RemoteFiles
+{
+public:
+    explicit RemoteFiles(ICommandRunner& runner, ITransferProgress* progress = nullptr);
+
+    // POSIX single-quoting of one value; a leading "~/" (or a lone "~") stays outside the quotes so
+    // the shell still expands it: ~/Servers/My World (1)'s save -> ~/'Servers/My World (1)'\''s save'.
+    static QString FixFileName(const QString& fileName);
+    // Last component of a host path: "~/Servers/world/" -> "world", "~/Servers/a.zip" -> "a.zip".
+    static QString ServExtractFileName(const QString& path);
+    // "66.4 KB", "132.81 KB", "1000 B", GB from 1 GiB up.
+    static QString FormatByteSize(qint64 size, int decimals = 2);
+
+    // Queries and operations (silent false: the wait window may show).
+    bool FileExists(const QString& path);
+    bool FolderExists(const QString& path);
+    QStringList ListDirectory(const QString& path);
+    QStringList ListFiles(const QString& path);
+    QStringList ListFolders(const QString& path);
+    qint64 GetItemSize(const QString& path);
+    QString GetModifyDate(const QString& path);
+    bool CopyFile(const QString& source, const QString& destination);
+    bool CopyFolder(const QString& source, const QString& destination);
+    bool MoveFile(const QString& source, const QString& destination);
+    bool MoveFolder(const QString& source, const QString& destination);
+    bool DeleteFile(const QString& path);
+    bool DeleteFolder(const QString& path);
+    bool CreateDirectory(const QString& path);
+
+    // Whole text files as UTF-8; a file that is not valid UTF-8 is read byte for byte (Latin-1).
+    QString LoadFileText(const QString& filePath);
+    bool WriteFileText(const QString& filePath, const QString& data); // atomic replace
+    bool AppendFileText(const QString& filePath, const QString& data, bool newLine);
+
+    // Whole files as bytes.
+    bool LoadFileStream(const QString& filePath, QByteArray& data);
+    bool WriteFileStream(const QString& filePath, const QByteArray& data); // atomic replace
+    bool AppendFileStream(const QString& filePath, const QByteArray& data);
+
+    // Between this computer and the host; folders travel as zip archives through ~/Servers/Data/Temp.
+    bool Download(const QString& source, const QString& localDestination);
+    bool Upload(const QString& localSource, const QString& destination);
+    bool DownloadFolder(const QString& source, const QString& localZipDestination);
+    bool UploadFolder(const QString& localZipSource, const QString& destination);
+    bool ZipFolder(const QString& folderName, const QString& dest);
+    bool UnzipFile(const QString& path, const QString& directory);
+    bool DownloadFile(const QString& url, const QString& path);
+
+    // The error text ("Error Code<n>: ...") of the last failed command, for callers that show it.
+    QString LastError() const { return m_lastError; }
+
+private:
+    ICommandRunner& m_runner;
+    ITransferProgress* m_progress;
+    QString m_lastError;
+};
