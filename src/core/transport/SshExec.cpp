@@ -65,6 +65,8 @@ public:
 
         Pump(channel, io);
 
+        // Blocking again: the close waits for the host's own close, and the exit status comes before it.
+        FSession->SetBlockingMode(true);
         libssh2_channel_close(channel);
         io.ExitCode = libssh2_channel_get_exit_status(channel);
     }
