@@ -1,7 +1,7 @@
 #include "CommandRunner.h"
 
-#include "SshErrors.h"
 #include "platform/SilentAbort.h"
+#include "SshErrors.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -75,48 +75,25 @@ void TCommandRunner::RunOnWorker(const std::function<void()>& job, const std::fu
 
 bool TCommandRunner::RunCommand(const QString& command, QString& data, bool errShow, bool silent)
 {
-    bool transportFailure = false;
-    QString stdErr;
-    int exitCode = 0;
+    TExecIo io;
+    const bool ok = RunIo(command, io, errShow, silent, data);
+    if (ok)
+        data = QString::fromUtf8(io.StdOut); // decoded whole, so no character is split
+    return ok;
+}
+
+bool TCommandRunner::RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent)
+{
+    return RunIo(command, io, true, silent, data);
+}
+
+bool TCommandRunner::RunIo(const QString& command, TExecIo& io, bool errShow, bool silent, QString& data)
+{
     data.clear();
     if (m_busy) {
         // Never reached through the GUI (timers skip while busy), but commands must not overlap.
         if (errShow)
             data = "Error Code-1: another command is still running";
-        return false;
-    }
-    m_busy = true;
-    emit commandStarted(silent);
-    ISshExecPtr exec = m_exec;
-    RunOnWorker(
-        [&] {
-            try {
-                if (!exec)
-                    throw ESshError("LibSsh2 session is not connected and authorised");
-                QString out;
-                exec->Execute(command, out, stdErr, exitCode);
-                data = out;
-            } catch (const ESshError& error) {
-                exitCode = -1;
-                stdErr = error.Message();
-                transportFailure = true;
-            } catch (const std::exception& error) {
-                exitCode = -1;
-                stdErr = QString::fromLocal8Bit(error.what());
-                transportFailure = true;
-            }
-        },
-        nullptr);
-    return Finish(exitCode, stdErr, errShow, data, transportFailure);
-}
-
-bool TCommandRunner::RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent)
-{
-    bool transportFailure = false;
-    QString stdErr;
-    data.clear();
-    if (m_busy) {
-        data = "Error Code-1: another command is still running";
         return false;
     }
     m_busy = true;
@@ -131,6 +108,8 @@ bool TCommandRunner::RunStreamCommand(const QString& command, TExecIo& io, QStri
             sent = s;
             received = r;
         };
+    bool transportFailure = false;
+    QString stdErr;
     ISshExecPtr exec = m_exec;
     RunOnWorker(
         [&] {
@@ -139,13 +118,9 @@ bool TCommandRunner::RunStreamCommand(const QString& command, TExecIo& io, QStri
                     throw ESshError("LibSsh2 session is not connected and authorised");
                 exec->ExecuteIo(command, io);
                 stdErr = QString::fromUtf8(io.StdErr);
-            } catch (const ESshError& error) {
-                io.ExitCode = -1;
-                stdErr = error.Message();
-                transportFailure = true;
             } catch (const std::exception& error) {
                 io.ExitCode = -1;
-                stdErr = QString::fromLocal8Bit(error.what());
+                stdErr = QString::fromUtf8(error.what());
                 transportFailure = true;
             }
         },
@@ -156,7 +131,7 @@ bool TCommandRunner::RunStreamCommand(const QString& command, TExecIo& io, QStri
         exitCode = -1;
         stdErr = io.LocalError;
     }
-    return Finish(exitCode, stdErr, true, data, transportFailure);
+    return Finish(exitCode, stdErr, errShow, data, transportFailure);
 }
 
 bool TCommandRunner::Finish(int exitCode, const QString& stdErr, bool errShow, QString& data, bool transportFailure)

@@ -46,6 +46,7 @@ private:
     // Runs job on the worker thread and waits for it in a local event loop.
     void RunOnWorker(const std::function<void()>& job, const std::function<void()>& onTick);
     void WorkerLoop();
+    bool RunIo(const QString& command, TExecIo& io, bool errShow, bool silent, QString& data);
     bool Finish(int exitCode, const QString& stdErr, bool errShow, QString& data, bool transportFailure);
 
     ISshExecPtr m_exec;
