@@ -1,7 +1,11 @@
 #pragma once
 
+#include "access/TAccess.h"
+#include "PropertyCache.h"
+#include "ServerResult.h"
 #include "transport/ICommandRunner.h"
 #include "TServer.h"
+#include "TServerChange.h"
 
 #include <QStringList>
 #include <QVector>
@@ -9,7 +13,6 @@
 #include <functional>
 
 class RemoteFiles;
-class TAccess;
 
 // The servers of the host that the signed-in user may view, their tmux sessions and the
 // in-memory lists of servers being stopped or restarted. info.conf is shared by every user of
@@ -26,19 +29,63 @@ public:
     int SelectedIndex = -1;
 
     // Registry (info.conf).
-    bool LoadServers(const TAccess& access, const std::function<void(int, int)>& status = {});
+    // Reads info.conf and the icons of the servers access lets the user view, then links them to
+    // the sessions. status is told (line, last line) for each line of the file. A missing or
+    // unreadable info.conf gives an empty registry. No server is open afterwards.
+    void LoadServers(const TAccess& access, const std::function<void(int, int)>& status = {});
+    // RefreshSessions, then LoadServers; a session listing that cannot be read leaves no sessions.
+    // The GUI closes the server pane before it and resumes its timers after it.
+    void ReloadServers(const TAccess& access, const std::function<void(int, int)>& status = {});
     int SearchServerID(const QString& id) const;
     int SearchServerFolder(const QString& folder) const;
+    // A copy of the open server; an empty entry when none is open.
     TServer SelectedServer() const;
     static QString SoftwareDisplayName(const QString& software);
+    // PNG bytes of the folder's server-icon.png, or empty for the built-in default picture.
+    QByteArray LoadServerIcon(const QString& folder);
+    // The icons of many folders in one command per FoldersPerCommand folders (see ServerIcon).
+    QVector<QByteArray> LoadServerIcons(const QStringList& folders);
+    // The IDs in registry order, for the access checks by index.
+    QStringList ServerIDs() const;
+
+    // Writing info.conf: each call reads the file as it is now, applies one change to it (matching
+    // lines by ID), writes it back atomically and, on success, updates the registry in memory.
+    // Lines of servers this user cannot view and lines other users wrote since the last load are
+    // kept. A name, ID, folder or software that the file cannot hold is refused with the reason.
+    ServerResult SaveServers(const TServerChange& change);
+    ServerResult AddServer(const TServer& entry);
+    ServerResult RemoveServer(int index);
+    ServerResult UpdateServer(int index, const TServer& entry);
+
+    // server.properties of the server at index, as the information page reads it.
+    PropertyCache LoadPropertyCache(int index);
 
     // Sessions and state.
-    // Reads the session list anew; throws std::runtime_error when a creation time is not a number.
+    // Reads the session list anew; throws std::runtime_error when a creation time is not a number,
+    // and then leaves the list as it was.
     void RefreshSessions();
     void LinkSessions();
     TServState GetState(int index) const;
+    TServState GetState(const TServer& server) const;
+    // Created of the server's session; invalid when it has none.
+    QDateTime SessionCreated(int index) const;
+
+    // The periodic refresh: re-reads the sessions and re-links the registry when the sessions
+    // differ in any way from the last reading (names, order or creation times). Error holds the
+    // message when the listing could not be read; the caller pauses its polling then.
+    struct PollResult
+    {
+        bool Changed = false;
+        QString Error;
+    };
+    PollResult StatusPoll();
 
 private:
+    // info.conf as it is now; false when it exists but cannot be read.
+    bool readInfoConf(QString& text);
+    void applyEntry(TServer& server, const TServer& entry);
+
     ICommandRunner& m_runner;
     RemoteFiles& m_files;
+    TAccess m_access; // the access of the last load, for entries added or changed later
 };

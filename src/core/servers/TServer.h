@@ -9,6 +9,9 @@ struct TSession
 {
     QString ID;        // the session name (a server's ID)
     QDateTime Created; // local time
+
+    bool operator==(const TSession& other) const { return ID == other.ID && Created == other.Created; }
+    bool operator!=(const TSession& other) const { return !(*this == other); }
 };
 
 // The state of a server; the ordinal is also the index of its state picture.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+// The key=value pairs of a server.properties, as the "Server Information" page reads them.
+class PropertyCache
+{
+public:
+    static constexpr const char* NotFound = "Not Found";
+
+    // Every line that is not empty and does not begin with "#" is split at "="; a line with at
+    // least two parts gives a pair. Text after a second "=" is not kept.
+    static PropertyCache LoadPropertyCache(const QString& text);
+
+    // The value of the first pair with this key, or "Not Found".
+    QString GetProperty(const QString& key) const;
+
+    int Count() const { return m_pairs.size(); }
+
+private:
+    QVector<QPair<QString, QString>> m_pairs;
+};

@@ -1,0 +1,349 @@
+#include "ServerRegistry.h"
+
+#include "InfoConf.h"
+#include "remotefs/RemoteFiles.h"
+#include "ServerIcon.h"
+#include "SessionList.h"
+
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace {
+
+// The same reading as the text-file loader: UTF-8, or byte for byte when the file is not UTF-8.
+QString decodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+} // namespace
+
+ServerRegistry::ServerRegistry(ICommandRunner& runner, RemoteFiles& files) : m_runner(runner), m_files(files) {}
+
+void ServerRegistry::LoadServers(const TAccess& access, const std::function<void(int, int)>& status)
+{
+    Servers.clear();
+    SelectedIndex = -1;
+    m_access = access;
+
+    const QString text = m_files.LoadFileText(QString::fromLatin1(InfoConf::FilePath));
+    if (status) {
+        const int lineCount = int(text.count(QLatin1Char('\n'))) + 1;
+        for (int i = 0; i < lineCount; ++i)
+            status(i, lineCount - 1);
+    }
+    const InfoConf conf = InfoConf::Parse(text);
+    QStringList folders;
+    for (TServer server : conf.Servers()) {
+        if (!access.ServerPermissions(server.UXID).ViewServer)
+            continue;
+        server.Avalabile = true;
+        server.SessionIndex = -1;
+        Servers.append(server);
+        folders.append(server.Folder);
+    }
+    const QVector<QByteArray> icons = LoadServerIcons(folders);
+    for (int i = 0; i < Servers.size(); ++i)
+        Servers[i].Image = icons[i];
+    LinkSessions();
+}
+
+void ServerRegistry::ReloadServers(const TAccess& access, const std::function<void(int, int)>& status)
+{
+    try {
+        RefreshSessions();
+    } catch (const std::runtime_error&) {
+        // The next status poll reports the listing; the reload still shows the servers.
+        Sessions.clear();
+    }
+    LoadServers(access, status);
+}
+
+int ServerRegistry::SearchServerID(const QString& id) const
+{
+    for (int i = 0; i < Servers.size(); ++i) {
+        if (Servers[i].UXID == id)
+            return i;
+    }
+    return -1;
+}
+
+int ServerRegistry::SearchServerFolder(const QString& folder) const
+{
+    for (int i = 0; i < Servers.size(); ++i) {
+        if (Servers[i].Folder == folder)
+            return i;
+    }
+    return -1;
+}
+
+TServer ServerRegistry::SelectedServer() const
+{
+    if (SelectedIndex < 0 || SelectedIndex >= Servers.size())
+        return TServer();
+    return Servers[SelectedIndex];
+}
+
+QString ServerRegistry::SoftwareDisplayName(const QString& software)
+{
+    QString name = software;
+    name.replace(QLatin1Char('_'), QLatin1Char(' '));
+    name.remove(QStringLiteral(".jar"), Qt::CaseInsensitive);
+    if (!name.isEmpty() && name[0] >= QLatin1Char('a') && name[0] <= QLatin1Char('z'))
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+QByteArray ServerRegistry::LoadServerIcon(const QString& folder)
+{
+    return LoadServerIcons({folder}).value(0);
+}
+
+QVector<QByteArray> ServerRegistry::LoadServerIcons(const QStringList& folders)
+{
+    QVector<QByteArray> icons;
+    icons.reserve(folders.size());
+    for (int start = 0; start < folders.size(); start += ServerIcon::FoldersPerCommand) {
+        const QStringList part = folders.mid(start, ServerIcon::FoldersPerCommand);
+        QString answer;
+        if (!m_runner.RunCommand(ServerIcon::FetchCommand(part), answer, false, false))
+            answer.clear();
+        icons += ServerIcon::ParseFetchAnswer(answer, part.size());
+    }
+    return icons;
+}
+
+QStringList ServerRegistry::ServerIDs() const
+{
+    QStringList ids;
+    for (const TServer& server : Servers)
+        ids.append(server.UXID);
+    return ids;
+}
+
+bool ServerRegistry::readInfoConf(QString& text)
+{
+    const QString path = QString::fromLatin1(InfoConf::FilePath);
+    QByteArray bytes;
+    if (m_files.LoadFileStream(path, bytes)) {
+        text = decodeText(bytes);
+        return true;
+    }
+    // Only a file that is certainly not there may be started afresh; anything else would write a
+    // registry without the lines that could not be read.
+    QString answer;
+    m_runner.RunCommand("test -e " + RemoteFiles::FixFileName(path) + "; echo $?", answer, false, false);
+    text.clear();
+    return answer.trimmed() == QLatin1String("1");
+}
+
+void ServerRegistry::applyEntry(TServer& server, const TServer& entry)
+{
+    server.Name = entry.Name;
+    server.UXID = entry.UXID;
+    server.Folder = entry.Folder;
+    server.Software = entry.Software;
+    server.Version = SoftwareDisplayName(entry.Software);
+}
+
+ServerResult ServerRegistry::SaveServers(const TServerChange& change)
+{
+    const TServer& entry = change.Entry();
+    const TServer& old = change.Old();
+
+    QString text;
+    if (!readInfoConf(text))
+        return ServerResult::Failure(QStringLiteral("The server list could not be read, so it was not changed."));
+    InfoConf conf = InfoConf::Parse(text);
+    QVector<TServer>& lines = conf.Servers();
+
+    switch (change.ChangeKind()) {
+    case TServerChange::Kind::Add: {
+        const QString error = InfoConf::CheckEntry(entry);
+        if (!error.isEmpty())
+            return ServerResult::Failure(error);
+        if (conf.IndexOfID(entry.UXID) >= 0)
+            return ServerResult::Failure(
+                QStringLiteral("The ID \"%1\" is already used by another server.").arg(entry.UXID));
+        if (conf.IndexOfFolder(entry.Folder) >= 0)
+            return ServerResult::Failure(
+                QStringLiteral("The folder \"%1\" is already used by another server.").arg(entry.Folder));
+        TServer line;
+        applyEntry(line, entry);
+        lines.append(line);
+        break;
+    }
+    case TServerChange::Kind::Remove: {
+        const int index = conf.IndexOf(old.UXID, old.Folder);
+        if (index < 0)
+            return ServerResult::Success(); // someone else removed it already
+        lines.removeAt(index);
+        break;
+    }
+    case TServerChange::Kind::Update: {
+        const int index = conf.IndexOf(old.UXID, old.Folder);
+        if (index < 0)
+            return ServerResult::Failure(
+                QStringLiteral(
+                    "The server \"%1\" is no longer in the server list. Reload the server list and try again.")
+                    .arg(old.UXID));
+        // Only what this program changed is checked and written; the rest stays as the file has it.
+        TServer& line = lines[index];
+        if (entry.Name != old.Name) {
+            const QString error = InfoConf::CheckName(entry.Name);
+            if (!error.isEmpty())
+                return ServerResult::Failure(error);
+            line.Name = entry.Name;
+        }
+        if (entry.UXID != old.UXID) {
+            const QString error = InfoConf::CheckID(entry.UXID);
+            if (!error.isEmpty())
+                return ServerResult::Failure(error);
+            if (conf.IndexOfID(entry.UXID, index) >= 0)
+                return ServerResult::Failure(
+                    QStringLiteral("The ID \"%1\" is already used by another server.").arg(entry.UXID));
+            line.UXID = entry.UXID;
+        }
+        if (entry.Folder != old.Folder) {
+            const QString error = InfoConf::CheckFolder(entry.Folder);
+            if (!error.isEmpty())
+                return ServerResult::Failure(error);
+            if (conf.IndexOfFolder(entry.Folder, index) >= 0)
+                return ServerResult::Failure(
+                    QStringLiteral("The folder \"%1\" is already used by another server.").arg(entry.Folder));
+            line.Folder = entry.Folder;
+        }
+        if (entry.Software != old.Software) {
+            const QString error = InfoConf::CheckSoftware(entry.Software);
+            if (!error.isEmpty())
+                return ServerResult::Failure(error);
+            line.Software = entry.Software;
+        }
+        break;
+    }
+    }
+
+    if (!m_files.WriteFileText(QString::fromLatin1(InfoConf::FilePath), conf.ToText()))
+        return ServerResult::Failure(QStringLiteral("The server list could not be written."));
+    return ServerResult::Success();
+}
+
+ServerResult ServerRegistry::AddServer(const TServer& entry)
+{
+    const ServerResult result = SaveServers(TServerChange::Add(entry));
+    if (!result)
+        return result;
+    TServer server;
+    applyEntry(server, entry);
+    server.Avalabile = m_access.ServerPermissions(server.UXID).ViewServer;
+    Servers.append(server);
+    LinkSessions();
+    return result;
+}
+
+ServerResult ServerRegistry::RemoveServer(int index)
+{
+    if (index < 0 || index >= Servers.size())
+        return ServerResult::Failure(QStringLiteral("No such server."));
+    const ServerResult result = SaveServers(TServerChange::Remove(Servers[index]));
+    if (!result)
+        return result;
+    Servers.removeAt(index);
+    if (SelectedIndex == index)
+        SelectedIndex = -1;
+    else if (SelectedIndex > index)
+        --SelectedIndex;
+    return result;
+}
+
+ServerResult ServerRegistry::UpdateServer(int index, const TServer& entry)
+{
+    if (index < 0 || index >= Servers.size())
+        return ServerResult::Failure(QStringLiteral("No such server."));
+    const ServerResult result = SaveServers(TServerChange::Update(Servers[index], entry));
+    if (!result)
+        return result;
+    TServer& server = Servers[index];
+    applyEntry(server, entry);
+    server.Avalabile = m_access.ServerPermissions(server.UXID).ViewServer;
+    LinkSessions();
+    return result;
+}
+
+PropertyCache ServerRegistry::LoadPropertyCache(int index)
+{
+    if (index < 0 || index >= Servers.size())
+        return PropertyCache();
+    return PropertyCache::LoadPropertyCache(m_files.LoadFileText(Servers[index].GetPath() + "/server.properties"));
+}
+
+void ServerRegistry::RefreshSessions()
+{
+    QString answer;
+    if (!m_runner.RunCommand(QString::fromLatin1(SessionList::ListCommand), answer, true, true)) {
+        // No tmux server on the host (or no answer at all): no sessions.
+        Sessions.clear();
+        return;
+    }
+    Sessions = SessionList::Parse(answer);
+}
+
+void ServerRegistry::LinkSessions()
+{
+    for (TServer& server : Servers) {
+        server.SessionIndex = -1;
+        for (int i = 0; i < Sessions.size(); ++i) {
+            if (Sessions[i].ID == server.UXID) {
+                server.SessionIndex = i;
+                break;
+            }
+        }
+    }
+}
+
+TServState ServerRegistry::GetState(int index) const
+{
+    if (index < 0 || index >= Servers.size())
+        return TServState::Stopped;
+    return GetState(Servers[index]);
+}
+
+TServState ServerRegistry::GetState(const TServer& server) const
+{
+    if (RestartingIDs.contains(server.UXID))
+        return TServState::Restarting;
+    if (!server.Running())
+        return TServState::Stopped;
+    if (StoppingIDs.contains(server.UXID))
+        return TServState::Stopping;
+    return TServState::Started;
+}
+
+QDateTime ServerRegistry::SessionCreated(int index) const
+{
+    if (index < 0 || index >= Servers.size())
+        return QDateTime();
+    const int session = Servers[index].SessionIndex;
+    if (session < 0 || session >= Sessions.size())
+        return QDateTime();
+    return Sessions[session].Created;
+}
+
+ServerRegistry::PollResult ServerRegistry::StatusPoll()
+{
+    PollResult result;
+    const QVector<TSession> before = Sessions;
+    try {
+        RefreshSessions();
+    } catch (const std::runtime_error& error) {
+        result.Error = QString::fromStdString(error.what());
+    }
+    if (Sessions == before)
+        return result;
+    LinkSessions();
+    result.Changed = true;
+    return result;
+}
