@@ -1,7 +1,17 @@
+#include "app/AppShell.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Theme.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QApplication::setWindowIcon(Icons::AppIcon());
+    Theme::Apply(app);
+
+    AppShell shell;
+    return shell.Run();
 }

@@ -1,0 +1,118 @@
+#include "AppShell.h"
+
+#include "AppTimers.h"
+#include "MainWindow.h"
+#include "StartupSequence.h"
+#include "access/LoginController.h"
+#include "toolkit/ActionGuard.h"
+#include "toolkit/SplashStatus.h"
+#include "toolkit/SplashWindow.h"
+#include "toolkit/WaitWindow.h"
+#include "toolkit/WaitWindowController.h"
+#include "transport/CommandRunner.h"
+
+#include <QApplication>
+
+AppShell::AppShell(QObject* parent) : QObject(parent)
+{
+    m_runner = new TCommandRunner(this);
+    // The windows of start-up, in their order.
+    m_main = new MainWindow;
+    m_wait = new WaitWindow;
+    m_splash = new SplashWindow;
+    SplashStatusSinks::SetSplash(m_splash);
+
+    m_timers = new AppTimers(m_main, m_runner, this);
+    m_logins = new LoginController(m_main, m_timers, m_runner, this);
+    m_waitControl = new WaitWindowController(m_runner, m_wait, m_main, this);
+    m_waitControl->SetTransferVisible([this] { return m_transferVisible && m_transferVisible(); });
+
+    m_runner->SetForcedLogOffHandler([this] { m_logins->ForcedLogOff(); });
+    connect(m_logins, &LoginController::forcedLogOffDone, m_waitControl,
+            &WaitWindowController::KeepMainWindowDisabled);
+    connect(m_logins, &LoginController::terminateRequested, this, &AppShell::Terminate);
+    connect(m_timers->ErrorChecker(), &QTimer::timeout, this,
+            ActionGuard::Guarded([this] { m_logins->ErrorCheckerTimer(); }));
+    connect(m_main, &MainWindow::logOffRequested, this, ActionGuard::Guarded([this] { m_logins->LogOffCommand(); }));
+    connect(m_main, &MainWindow::pageShown, m_timers, &AppTimers::PageChanged);
+    m_main->SetCloseHandler([this] { Shutdown(); });
+    m_main->SetActivateHandler([this] { FormActivate(); });
+    m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
+}
+
+AppShell::~AppShell()
+{
+    // The refresh thread first: it must not hand work to windows that are going away.
+    m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
+    SplashStatusSinks::SetSplash(nullptr);
+    delete m_splash;
+    delete m_wait;
+    delete m_main;
+}
+
+void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)
+{
+    m_transferWindow = window;
+    m_transferVisible = std::move(visible);
+}
+
+int AppShell::Run()
+{
+    StartupSequence startup(*this);
+    if (!startup.Run() || m_terminated) {
+        Terminate();
+        return 0;
+    }
+    if (m_terminated)
+        return 0;
+    return QApplication::exec();
+}
+
+void AppShell::FormActivate()
+{
+    if (m_wait->isVisible())
+        m_wait->activateWindow();
+    else if (m_transferWindow && m_transferVisible && m_transferVisible())
+        m_transferWindow->activateWindow();
+}
+
+void AppShell::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    try {
+        m_timers->StopTimers();
+        m_timers->EndThreads(6000);
+    } catch (...) {
+    }
+    try {
+        m_main->FormData(false);
+    } catch (...) {
+    }
+    // Logged off even when the settings could not be written: the online list must not keep us.
+    try {
+        m_logins->LogOff();
+    } catch (...) {
+    }
+    try {
+        if (m_logins->ActiveSession())
+            m_logins->ActiveSession()->CloseConnection();
+    } catch (...) {
+    }
+    QCoreApplication::quit();
+}
+
+void AppShell::Terminate()
+{
+    m_terminated = true;
+    m_shutDown = true;
+    m_timers->StopTimers();
+    m_timers->EndThreads(6000);
+    try {
+        if (m_logins->ActiveSession())
+            m_logins->ActiveSession()->CloseConnection();
+    } catch (...) {
+    }
+    QCoreApplication::quit();
+}

@@ -1,0 +1,53 @@
+#include "StartupSequence.h"
+
+#include "AppShell.h"
+#include "AppTimers.h"
+#include "MainWindow.h"
+#include "access/LoginController.h"
+#include "platform/AppDataFolder.h"
+#include "toolkit/ActionGuard.h"
+#include "toolkit/SplashStatus.h"
+#include "toolkit/SplashWindow.h"
+
+#include <QCoreApplication>
+
+TUpdateNext StartupSequence::CheckForUpdates()
+{
+    return TUpdateNext::GoOn;
+}
+
+bool StartupSequence::Run()
+{
+    SplashWindow* splash = m_shell.Splash();
+    splash->CentreOnScreen();
+    splash->show();
+    QCoreApplication::processEvents();
+
+    SplashStatus(QStringLiteral("Calculating data"));
+    AppData::SetAppDataFolder(AppData::BuildAppDataPath(QStringLiteral("Velmora"), QStringLiteral("Orvane"), true));
+
+    SplashStatus(QStringLiteral("Building Threads"));
+    m_shell.Timers()->BuildThreads();
+
+    SplashStatus(QStringLiteral("Freezing Threads"));
+    m_shell.Timers()->StopTimers();
+
+    SplashStatus(QStringLiteral("Checking for updates"));
+    if (CheckForUpdates() == TUpdateNext::EndProgram)
+        return false;
+
+    SplashStatus(QStringLiteral("Logging in"));
+    bool loggedIn = false;
+    // The login's reloads run remote work. When they are abandoned (the forced log-off), the
+    // program goes on: the log-back-in question follows shortly.
+    const bool abandoned = !ActionGuard::Run([&] { loggedIn = m_shell.Logins()->BeginLogin(); });
+    if (!abandoned && !loggedIn)
+        return false;
+
+    SplashStatus(QStringLiteral("Loading user settings"));
+    m_shell.Main()->FormData(true);
+
+    splash->hide();
+    m_shell.Main()->show();
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "update/UpdateChecker.h"
+
+class AppShell;
+
+// The start-up steps behind the splash window: the app-data folder, the refresh thread (made and
+// paused), the update check, the login and the local settings. Then the main window shows.
+class StartupSequence
+{
+public:
+    explicit StartupSequence(AppShell& shell) : m_shell(shell) {}
+
+    // True when the program goes on to its event loop; false when it ends (update or quit).
+    bool Run();
+
+    // The version check at every start. It may end the program (a newer version is installed, or
+    // the check failed); until it is wired to the update service the start-up goes on.
+    TUpdateNext CheckForUpdates();
+
+private:
+    AppShell& m_shell;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/Page.h"
+
+// Page 4: the user chat shared by everyone on the host.
+class ChatPage : public Page
+{
+    Q_OBJECT
+
+public:
+    explicit ChatPage(QWidget* parent = nullptr);
+};
