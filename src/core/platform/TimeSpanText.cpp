@@ -12,8 +12,12 @@ struct Unit
 };
 
 const Unit units[] = {
-    {"y", "Year", "Years"},     {"m", "Month", "Months"},   {"d", "Day", "Days"},
-    {"h", "Hour", "Hours"},     {"m", "Minute", "Minutes"}, {"s", "Second", "Seconds"},
+    {"y", "Year", "Years"},
+    {"m", "Month", "Months"},
+    {"d", "Day", "Days"},
+    {"h", "Hour", "Hours"},
+    {"m", "Minute", "Minutes"},
+    {"s", "Second", "Seconds"},
     {"ms", "Millisecond", "Milliseconds"},
 };
 

@@ -47,8 +47,8 @@ TSshLoginResult connectAndAuthenticate(const QString& host, quint16 port, const 
 
 } // namespace
 
-TSshLoginResult SshLogin::Connect(const QString& host, quint16 port, const QString& userName,
-                                  const QString& password, const THostKeyPrompt& prompt)
+TSshLoginResult SshLogin::Connect(const QString& host, quint16 port, const QString& userName, const QString& password,
+                                  const THostKeyPrompt& prompt)
 {
     // The prompt is a question to the user: it must run on this (the user-interface) thread.
     QObject context;

@@ -29,6 +29,6 @@ struct TSshLoginResult
 class SshLogin
 {
 public:
-    static TSshLoginResult Connect(const QString& host, quint16 port, const QString& userName,
-                                   const QString& password, const THostKeyPrompt& prompt);
+    static TSshLoginResult Connect(const QString& host, quint16 port, const QString& userName, const QString& password,
+                                   const THostKeyPrompt& prompt);
 };

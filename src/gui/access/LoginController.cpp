@@ -1,12 +1,12 @@
 #include "LoginController.h"
 
-#include "ConnectionDialog.h"
-#include "LoginWindow.h"
 #include "access/LoginState.h"
 #include "access/SavedLogins.h"
 #include "app/AppTimers.h"
 #include "app/MainWindow.h"
 #include "app/SideBar.h"
+#include "ConnectionDialog.h"
+#include "LoginWindow.h"
 #include "platform/LocalUserName.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/SplashStatus.h"
@@ -205,10 +205,10 @@ void LoginController::ErrorCheckerTimer()
     m_timers->ErrorChecker()->stop();
     if (m_mainWindow)
         m_mainWindow->setEnabled(true);
-    const TModalResult answer = ShowDialog(
-        QStringLiteral("Error and errors"),
-        QStringLiteral("Way to many server errors were encountered. So we logged you off. Log back in?"),
-        TDialogKind::Question, TDialogButtons::YesNo);
+    const TModalResult answer =
+        ShowDialog(QStringLiteral("Error and errors"),
+                   QStringLiteral("Way to many server errors were encountered. So we logged you off. Log back in?"),
+                   TDialogKind::Question, TDialogButtons::YesNo);
     if (answer == mrYes) {
         if (m_mainWindow)
             m_mainWindow->show();

@@ -1,9 +1,9 @@
 #include "AppShell.h"
 
+#include "access/LoginController.h"
 #include "AppTimers.h"
 #include "MainWindow.h"
 #include "StartupSequence.h"
-#include "access/LoginController.h"
 #include "toolkit/ActionGuard.h"
 #include "toolkit/SplashStatus.h"
 #include "toolkit/SplashWindow.h"
@@ -28,8 +28,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     m_waitControl->SetTransferVisible([this] { return m_transferVisible && m_transferVisible(); });
 
     m_runner->SetForcedLogOffHandler([this] { m_logins->ForcedLogOff(); });
-    connect(m_logins, &LoginController::forcedLogOffDone, m_waitControl,
-            &WaitWindowController::KeepMainWindowDisabled);
+    connect(m_logins, &LoginController::forcedLogOffDone, m_waitControl, &WaitWindowController::KeepMainWindowDisabled);
     connect(m_logins, &LoginController::terminateRequested, this, &AppShell::Terminate);
     connect(m_timers->ErrorChecker(), &QTimer::timeout, this,
             ActionGuard::Guarded([this] { m_logins->ErrorCheckerTimer(); }));
@@ -63,9 +62,10 @@ int AppShell::Run()
         Terminate();
         return 0;
     }
-    if (m_terminated)
-        return 0;
-    return QApplication::exec();
+    m_inEventLoop = true;
+    const int code = QApplication::exec();
+    m_inEventLoop = false;
+    return code;
 }
 
 void AppShell::FormActivate()
@@ -100,7 +100,8 @@ void AppShell::Shutdown()
             m_logins->ActiveSession()->CloseConnection();
     } catch (...) {
     }
-    QCoreApplication::quit();
+    if (m_inEventLoop)
+        QCoreApplication::quit();
 }
 
 void AppShell::Terminate()
@@ -114,5 +115,7 @@ void AppShell::Terminate()
             m_logins->ActiveSession()->CloseConnection();
     } catch (...) {
     }
-    QCoreApplication::quit();
+    // Before the event loop runs, Run returns by itself; quitting then would end modal loops.
+    if (m_inEventLoop)
+        QCoreApplication::quit();
 }

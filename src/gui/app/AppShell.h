@@ -59,6 +59,7 @@ private:
     WaitWindowController* m_waitControl = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
+    bool m_inEventLoop = false;
     bool m_shutDown = false;
     bool m_terminated = false;
 };

@@ -14,8 +14,8 @@ AppTimers::AppTimers(QWidget* mainWindow, const ICommandRunner* runner, QObject*
         int interval;
     };
     const Entry timers[] = {
-        {&m_consoleUpdate, "ConsoleUpdate", 1000}, {&m_onlineUpdate, "OnlineUpdate", 3000},
-        {&m_errorChecker, "ErrorChecker", 2000},   {&m_messageUpdater, "MessageUpdater", 4000},
+        {&m_consoleUpdate, "ConsoleUpdate", 1000},  {&m_onlineUpdate, "OnlineUpdate", 3000},
+        {&m_errorChecker, "ErrorChecker", 2000},    {&m_messageUpdater, "MessageUpdater", 4000},
         {&m_buttonCooldown, "ButtonCooldown", 500},
     };
     for (const Entry& entry : timers) {

@@ -1,14 +1,14 @@
 #include "MainWindow.h"
 
-#include "Page.h"
-#include "PermErrorPage.h"
-#include "SettingsPage.h"
-#include "SideBar.h"
 #include "access/AccessGuards.h"
 #include "access/LoginState.h"
 #include "access/UsersPage.h"
 #include "chat/ChatPage.h"
+#include "Page.h"
+#include "PermErrorPage.h"
 #include "servers/ServersPage.h"
+#include "SettingsPage.h"
+#include "SideBar.h"
 #include "toolkit/Icons.h"
 #include "update/AboutPage.h"
 

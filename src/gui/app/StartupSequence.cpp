@@ -1,9 +1,9 @@
 #include "StartupSequence.h"
 
+#include "access/LoginController.h"
 #include "AppShell.h"
 #include "AppTimers.h"
 #include "MainWindow.h"
-#include "access/LoginController.h"
 #include "platform/AppDataFolder.h"
 #include "toolkit/ActionGuard.h"
 #include "toolkit/SplashStatus.h"

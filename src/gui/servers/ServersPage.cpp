@@ -7,8 +7,8 @@ ServersPage::ServersPage(QWidget* parent) : Page(tr("Servers"), parent)
 {
     setObjectName(QStringLiteral("Page_Servers"));
     m_stack = new QStackedLayout(this);
-    m_hint = new QLabel(QStringLiteral("No server selected. Select a server from the side bar on the left to begin."),
-                        this);
+    m_hint =
+        new QLabel(QStringLiteral("No server selected. Select a server from the side bar on the left to begin."), this);
     m_hint->setObjectName(QStringLiteral("NoServerLabel"));
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);

@@ -189,8 +189,8 @@ QPixmap Icons::DialogIcon(TDialogKind kind, int size)
     case TDialogKind::Success:
         drawBadge(p, size, color);
         p.setPen(QPen(QColor(0x14, 0x14, 0x14), size * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(size * 0.28, size * 0.52), QPointF(size * 0.44, size * 0.67),
-                                  QPointF(size * 0.72, size * 0.36)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(size * 0.28, size * 0.52), QPointF(size * 0.44, size * 0.67), QPointF(size * 0.72, size * 0.36)}));
         break;
     case TDialogKind::Warning: {
         QPainterPath triangle;

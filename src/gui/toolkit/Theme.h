@@ -12,9 +12,9 @@ public:
     static void Apply(QApplication& app);
 
     static QColor Accent();
-    static QColor Window();     // page background
-    static QColor Panel();      // side bar, navigation bar
-    static QColor Raised();     // buttons, input fields
+    static QColor Window(); // page background
+    static QColor Panel();  // side bar, navigation bar
+    static QColor Raised(); // buttons, input fields
     static QColor Border();
     static QColor Text();
     static QColor MutedText();

@@ -1,7 +1,7 @@
 #include "WaitWindow.h"
 
-#include "Theme.h"
 #include "platform/TimeSpanText.h"
+#include "Theme.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -9,8 +9,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-WaitWindow::WaitWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+WaitWindow::WaitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WaitWindow"));
     setWindowTitle(QStringLiteral("Contacting Minecraft Server Host"));

@@ -1,7 +1,7 @@
 #include "WaitWindowController.h"
 
-#include "WaitWindow.h"
 #include "transport/CommandRunner.h"
+#include "WaitWindow.h"
 
 #include <QDateTime>
 #include <QWidget>

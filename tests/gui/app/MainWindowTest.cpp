@@ -1,11 +1,11 @@
-#include "RecordingRunner.h"
+#include "app/MainWindow.h"
 #include "access/LoginState.h"
 #include "app/AppShell.h"
 #include "app/AppTimers.h"
-#include "app/MainWindow.h"
 #include "app/SideBar.h"
 #include "app/SideBarButton.h"
 #include "platform/AppDataFolder.h"
+#include "RecordingRunner.h"
 #include "toolkit/MessageBox.h"
 
 #include <QCheckBox>

@@ -99,7 +99,8 @@ private slots:
             else
                 dialog->findChild<QPushButton*>(press)->click();
         });
-        const TModalResult answer = ShowDialog("Title here", "Text here", TDialogKind::Warning, TDialogButtons(buttons));
+        const TModalResult answer =
+            ShowDialog("Title here", "Text here", TDialogKind::Warning, TDialogButtons(buttons));
         QCOMPARE(int(answer), result);
         QCOMPARE(found, present);
         QCOMPARE(title, QString("Title here"));
@@ -136,13 +137,16 @@ private slots:
         QTest::addColumn<QString>("press");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain text") << false << false << false << "abc 1" << "OkButton" << true << "abc 1";
-        QTest::newRow("digits only") << true << false << false << "a1b2" << "OkButton" << true << "12";
-        QTest::newRow("masked") << false << true << false << "secret" << "OkButton" << true << "secret";
-        QTest::newRow("cancel keeps the value") << false << false << false << "x" << "CancelButton" << false
-                                                << "preset";
-        QTest::newRow("without cancel Escape does nothing")
-            << false << false << true << "y" << "Escape,OkButton" << true << "y";
+        QTest::newRow("plain text") << false << false << false << "abc 1"
+                                    << "OkButton" << true << "abc 1";
+        QTest::newRow("digits only") << true << false << false << "a1b2"
+                                     << "OkButton" << true << "12";
+        QTest::newRow("masked") << false << true << false << "secret"
+                                << "OkButton" << true << "secret";
+        QTest::newRow("cancel keeps the value") << false << false << false << "x"
+                                                << "CancelButton" << false << "preset";
+        QTest::newRow("without cancel Escape does nothing") << false << false << true << "y"
+                                                            << "Escape,OkButton" << true << "y";
     }
 
     void inputBox()
@@ -237,9 +241,9 @@ private slots:
         QPushButton button;
         int runs = 0;
         QObject::connect(&button, &QPushButton::clicked, &button, ActionGuard::Guarded([&] {
-                             ++runs;
-                             throw ESilentAbort();
-                         }));
+            ++runs;
+            throw ESilentAbort();
+        }));
         button.click();
         QCOMPARE(runs, 1);
     }

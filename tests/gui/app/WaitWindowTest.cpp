@@ -1,5 +1,5 @@
-#include "TestSession.h"
 #include "toolkit/WaitWindow.h"
+#include "TestSession.h"
 #include "toolkit/WaitWindowController.h"
 
 #include <QElapsedTimer>
@@ -13,10 +13,10 @@ struct Timeline
 {
     qint64 commandEnd = -1;
     qint64 firstShown = -1;
-    qint64 hidden = -1;          // first moment it was hidden again after having shown
+    qint64 hidden = -1; // first moment it was hidden again after having shown
     bool mainEnabledWhileShown = false;
     bool mainEnabledAtEnd = false;
-    QString lastElapsed;         // the counter's last text while shown
+    QString lastElapsed; // the counter's last text while shown
 };
 
 } // namespace
