@@ -302,6 +302,8 @@ private slots:
         app.Main()->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.Main()));
 
+        // A command answered: the connection is now served by the user's own sshd process.
+        QCOMPARE(runRemote(app.Runner(), "echo up"), QString("up\n"));
         // Cut the connection from the host's side: end the user's per-connection sshd processes.
         const QStringList kill{"pkill", "-u", m_host.user, "sshd"};
         if (geteuid() == 0)
