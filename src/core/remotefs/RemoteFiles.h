@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ITransferProgress;
 
 // The host's files and folders, reached only through shell commands on the command runner.
@@ -21,10 +23,19 @@ public:
     // POSIX single-quoting of one value; a leading "~/" (or a lone "~") stays outside the quotes so
     // the shell still expands it: ~/Servers/My World (1)'s save -> ~/'Servers/My World (1)'\''s save'.
     static QString FixFileName(const QString& fileName);
+    // FixFileName of a path that is handed to a command as an operand: a relative path beginning with
+    // "-" gets "./" in front, so that no command can take it for an option.
+    static QString FixPathArgument(const QString& path);
     // Last component of a host path: "~/Servers/world/" -> "world", "~/Servers/a.zip" -> "a.zip".
     static QString ServExtractFileName(const QString& path);
     // "66.4 KB", "132.81 KB", "1000 B", GB from 1 GiB up.
     static QString FormatByteSize(qint64 size, int decimals = 2);
+
+    // Uploads from this size on show the transfer window; downloads from the larger size on.
+    static constexpr qint64 LargeUploadBytes = 17000;
+    static constexpr qint64 LargeDownloadBytes = 1024 * 1024;
+    // Folders travel through private sub-folders of this one.
+    static constexpr const char* TempFolder = "~/Servers/Data/Temp";
 
     // Queries and operations (silent false: the wait window may show).
     bool FileExists(const QString& path);
@@ -61,10 +72,24 @@ public:
     bool UnzipFile(const QString& path, const QString& directory);
     bool DownloadFile(const QString& url, const QString& path);
 
-    // The error text ("Error Code<n>: ...") of the last failed command, for callers that show it.
+    // The error text ("Error Code<n>: ...") of the last operation when it failed, for callers that
+    // show it; empty after a success.
     QString LastError() const { return m_lastError; }
 
 private:
+    // Runs one command; on failure keeps its error text in m_lastError and, when errShow is set,
+    // leaves it in data as well.
+    bool Run(const QString& command, QString& data, bool errShow);
+    QStringList LineList(const QString& command, bool errShow);
+    QString SingleValue(const QString& command);
+    // Streams size bytes from read into a temporary file beside filePath and, once all of them
+    // have arrived, renames it over filePath (or appends it to filePath).
+    bool StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
+                      bool append);
+    // Streams the bytes of filePath into write as they arrive.
+    bool StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write);
+    bool Fail(const QString& error);
+
     ICommandRunner& m_runner;
     ITransferProgress* m_progress;
     QString m_lastError;

@@ -1,0 +1,545 @@
+#include "RemoteFiles.h"
+
+#include "ITransferProgress.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxDecimals = 9;
+// Room left in a file name (255 bytes) for the dot, the suffix and three bytes per character.
+constexpr int kTempNameChars = 64;
+
+QString ShortName(const QString& name)
+{
+    if (name.size() <= kTempNameChars)
+        return name;
+    int cut = kTempNameChars;
+    if (name.at(cut - 1).isHighSurrogate())
+        --cut;
+    return name.left(cut);
+}
+
+// A private folder below the temporary folder: mkdir fails when it exists, so no two transfers
+// ever share one, and a stale archive of an earlier attempt can never be mixed into a new one.
+QString NewTransferFolder(const QString& kind)
+{
+    const quint64 token = QRandomGenerator::global()->generate64();
+    return QString("%1/%2-%3").arg(RemoteFiles::TempFolder, kind).arg(token, 16, 16, QChar('0'));
+}
+
+// Script that makes a temporary file "$t" beside filePath, lets produce fill it and then renames it
+// over the target (keeping the target's permission bits) or appends it to the target. Whatever
+// happens before that last step, the target is untouched and the temporary file is removed.
+QString StagedCommand(const QString& filePath, const QString& produce, bool append)
+{
+    QString target = filePath;
+    if (!target.contains('/'))
+        target = "./" + target;
+    const QString pattern = "." + ShortName(target.mid(target.lastIndexOf('/') + 1)) + ".velmora-XXXXXX";
+    QStringList script;
+    script << "t=";
+    script << "trap 'rm -f -- \"$t\"' EXIT";
+    script << "trap 'exit 1' HUP INT PIPE TERM";
+    script << "f=" + RemoteFiles::FixFileName(target);
+    // Through a symbolic link the file it points at is replaced, as a plain write would do.
+    script << "[ ! -L \"$f\" ] || f=$(readlink -f -- \"$f\") || exit 1";
+    // Temporary files of writes that were killed outright (no trap runs then) go after a day.
+    script << "find \"${f%/*}\" -maxdepth 1 -type f -name '.*.velmora-\?\?\?\?\?\?' -mmin +1440 -exec rm -f -- {} + "
+              "2>/dev/null";
+    script << "t=$(mktemp -- \"${f%/*}\"/" + RemoteFiles::FixFileName(pattern) + ") || exit 1";
+    script << produce;
+    if (append)
+        script << "cat -- \"$t\" >> \"$f\"";
+    else
+        script << "if [ -e \"$f\" ]; then chmod --reference=\"$f\" -- \"$t\"; else chmod =rw -- \"$t\"; fi && "
+                  "mv -f -- \"$t\" \"$f\"";
+    return script.join("; ");
+}
+
+// Shows the transfer window for the life of a transfer and hides it again however the transfer ends.
+class TransferWindowScope
+{
+public:
+    explicit TransferWindowScope(ITransferProgress* progress) : m_progress(progress) {}
+    ~TransferWindowScope()
+    {
+        if (m_shown && m_progress->TransferVisible())
+            m_progress->HideTransfer();
+    }
+    TransferWindowScope(const TransferWindowScope&) = delete;
+    TransferWindowScope& operator=(const TransferWindowScope&) = delete;
+
+    void Show(const QString& title, qint64 total)
+    {
+        if (!m_progress || m_shown)
+            return;
+        m_progress->ShowTransfer(title, "This may take a while", total);
+        m_shown = true;
+    }
+    bool Shown() const { return m_shown; }
+    void Update(qint64 done, qint64 total)
+    {
+        // A window the user closed by hand no longer follows the transfer.
+        if (m_shown && m_progress->TransferVisible())
+            m_progress->UpdateTransfer(done, total);
+    }
+
+private:
+    ITransferProgress* m_progress;
+    bool m_shown = false;
+};
+
+} // namespace
+
+RemoteFiles::RemoteFiles(ICommandRunner& runner, ITransferProgress* progress) : m_runner(runner), m_progress(progress)
+{
+}
+
+// ---- Quoting and names ----
+
+QString RemoteFiles::FixFileName(const QString& fileName)
+{
+    QString prefix;
+    QString rest = fileName;
+    if (fileName == "~")
+        return fileName;
+    if (fileName.startsWith("~/")) {
+        prefix = "~/";
+        rest = fileName.mid(2);
+        if (rest.isEmpty())
+            return prefix;
+    }
+    // Inside single quotes nothing is special but the single quote itself, which closes the quotes,
+    // is written as an escaped quote and opens them again.
+    rest.replace('\'', "'\\''");
+    return prefix + '\'' + rest + '\'';
+}
+
+QString RemoteFiles::FixPathArgument(const QString& path)
+{
+    return FixFileName(path.startsWith('-') ? "./" + path : path);
+}
+
+QString RemoteFiles::ServExtractFileName(const QString& path)
+{
+    // Host paths are POSIX paths: "/" is the only separator; backslashes and colons are ordinary
+    // characters of a name there.
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith('/'))
+        trimmed.chop(1);
+    if (trimmed == "/")
+        return QString();
+    return trimmed.mid(trimmed.lastIndexOf('/') + 1);
+}
+
+QString RemoteFiles::FormatByteSize(qint64 size, int decimals)
+{
+    static const char* const units[] = {"B", "KB", "MB", "GB"};
+    decimals = qBound(0, decimals, kMaxDecimals);
+    // Work on the magnitude in unsigned arithmetic so that the lowest qint64 has one too.
+    const bool negative = size < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(size) : quint64(size);
+    int unit = 0;
+    if (magnitude >= 1073741824ull)
+        unit = 3;
+    else if (magnitude >= 1048576ull)
+        unit = 2;
+    else if (magnitude >= 1024ull)
+        unit = 1;
+    const quint64 divisor = 1ull << (10 * unit);
+    quint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    // Truncated towards zero at the last decimal, without floating-point rounding.
+    const quint64 whole = magnitude / divisor;
+    const quint64 fraction = (magnitude % divisor) * scale / divisor;
+
+    QString text = QString::number(whole);
+    QString digits = decimals > 0 ? QString("%1").arg(fraction, decimals, 10, QChar('0')) : QString();
+    while (digits.endsWith('0'))
+        digits.chop(1);
+    if (!digits.isEmpty())
+        text += QLocale().decimalPoint() + digits;
+    if (negative && (whole != 0 || !digits.isEmpty()))
+        text.prepend('-');
+    return text + ' ' + units[unit];
+}
+
+// ---- Running commands ----
+
+bool RemoteFiles::Run(const QString& command, QString& data, bool errShow)
+{
+    // The error text is always asked for, so that LastError has it; errShow only decides whether
+    // the caller sees it in data.
+    const bool ok = m_runner.RunCommand(command, data, true, false);
+    m_lastError = ok ? QString() : data;
+    if (!ok && !errShow)
+        data.clear();
+    return ok;
+}
+
+bool RemoteFiles::Fail(const QString& error)
+{
+    m_lastError = error;
+    return false;
+}
+
+QStringList RemoteFiles::LineList(const QString& command, bool errShow)
+{
+    QString data;
+    Run(command, data, errShow);
+    return data.split('\n', Qt::SkipEmptyParts);
+}
+
+QString RemoteFiles::SingleValue(const QString& command)
+{
+    QString data;
+    Run(command, data, true);
+    return data.remove('\n');
+}
+
+// ---- Queries and operations ----
+
+bool RemoteFiles::FileExists(const QString& path)
+{
+    return SingleValue(
+               QString("if [ -f %1 ]; then echo \"true\"; else echo \"false\"; fi").arg(FixPathArgument(path))) ==
+           "true";
+}
+
+bool RemoteFiles::FolderExists(const QString& path)
+{
+    return SingleValue(
+               QString("if [ -d %1 ]; then echo \"true\"; else echo \"false\"; fi").arg(FixPathArgument(path))) ==
+           "true";
+}
+
+QStringList RemoteFiles::ListDirectory(const QString& path)
+{
+    return LineList(QString("ls %1 | grep -v /").arg(FixPathArgument(path)), true);
+}
+
+QStringList RemoteFiles::ListFiles(const QString& path)
+{
+    return LineList(QString("ls %1 -p | grep -v /").arg(FixPathArgument(path)), false);
+}
+
+QStringList RemoteFiles::ListFolders(const QString& path)
+{
+    return LineList(QString("find %1 -mindepth 1 -maxdepth 1 -type d -exec basename {} \\;").arg(FixPathArgument(path)),
+                    true);
+}
+
+qint64 RemoteFiles::GetItemSize(const QString& path)
+{
+    bool ok = false;
+    const qint64 size = SingleValue(QString("du %1 -sh -b | cut -f1").arg(FixPathArgument(path))).toLongLong(&ok);
+    return ok ? size : 0;
+}
+
+QString RemoteFiles::GetModifyDate(const QString& path)
+{
+    return SingleValue(QString("stat -c %Y %1 | cut -d\" \" -f1").arg(FixPathArgument(path)));
+}
+
+bool RemoteFiles::CopyFile(const QString& source, const QString& destination)
+{
+    QString data;
+    return Run(QString("cp %1 %2").arg(FixPathArgument(source), FixPathArgument(destination)), data, true);
+}
+
+bool RemoteFiles::CopyFolder(const QString& source, const QString& destination)
+{
+    QString data;
+    return Run(QString("cp %1 %2 -r").arg(FixPathArgument(source), FixPathArgument(destination)), data, true);
+}
+
+bool RemoteFiles::MoveFile(const QString& source, const QString& destination)
+{
+    QString data;
+    return Run(QString("mv %1 %2").arg(FixPathArgument(source), FixPathArgument(destination)), data, true);
+}
+
+bool RemoteFiles::MoveFolder(const QString& source, const QString& destination)
+{
+    return MoveFile(source, destination);
+}
+
+bool RemoteFiles::DeleteFile(const QString& path)
+{
+    QString data;
+    return Run(QString("rm %1").arg(FixPathArgument(path)), data, true);
+}
+
+bool RemoteFiles::DeleteFolder(const QString& path)
+{
+    QString data;
+    return Run(QString("rm %1 -R").arg(FixPathArgument(path)), data, false);
+}
+
+bool RemoteFiles::CreateDirectory(const QString& path)
+{
+    QString data;
+    return Run(QString("mkdir %1").arg(FixPathArgument(path)), data, true);
+}
+
+// ---- Text files ----
+
+QString RemoteFiles::LoadFileText(const QString& filePath)
+{
+    QByteArray bytes;
+    if (!LoadFileStream(filePath, bytes))
+        return QString();
+    // A byte-order mark is kept as a character, so that writing the text back keeps it too.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Not UTF-8: one byte for one character, so that nothing in the file is lost.
+    return QString::fromLatin1(bytes);
+}
+
+bool RemoteFiles::WriteFileText(const QString& filePath, const QString& data)
+{
+    return WriteFileStream(filePath, data.toUtf8());
+}
+
+bool RemoteFiles::AppendFileText(const QString& filePath, const QString& data, bool newLine)
+{
+    return AppendFileStream(filePath, (newLine ? QString('\n') + data : data).toUtf8());
+}
+
+// ---- Whole files as bytes ----
+
+bool RemoteFiles::StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
+                               bool append)
+{
+    // The host takes exactly the announced number of bytes and checks that they all came: a stream
+    // that ends early (a dropped connection gives the host an ordinary end of input) changes nothing.
+    const QString produce = QString("head -c %1 > \"$t\" && [ \"$(wc -c < \"$t\")\" -eq %1 ] || "
+                                    "{ echo \"the data arrived incomplete\" >&2; exit 1; }")
+                                .arg(size);
+    TransferWindowScope window(m_progress);
+    if (size >= LargeUploadBytes)
+        window.Show("Uploading large file", size);
+
+    TExecIo io;
+    qint64 remaining = size;
+    io.ReadInput = [&](char* buffer, qint64 capacity) -> qint64 {
+        const qint64 count = read(buffer, qMin(capacity, remaining));
+        if (count > 0)
+            remaining -= count;
+        return count;
+    };
+    if (window.Shown())
+        io.Progress = [&](qint64 sent, qint64) { window.Update(qMin(sent, size), size); };
+    QString data;
+    const bool ok = m_runner.RunStreamCommand(StagedCommand(filePath, produce, append), io, data, false);
+    m_lastError = ok ? QString() : data;
+    return ok;
+}
+
+bool RemoteFiles::StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write)
+{
+    // The first line is the file's size, for the progress; the file's bytes follow unchanged.
+    const QString file = FixPathArgument(filePath);
+    const QString command = QString("stat -L -c %s -- %1 && cat -- %1").arg(file);
+
+    QByteArray header;
+    bool headerDone = false;
+    std::atomic<qint64> total{-1};
+    std::atomic<qint64> done{0};
+    TExecIo io;
+    io.WriteOutput = [&](const char* bytes, qint64 count) {
+        if (!headerDone) {
+            const char* end = static_cast<const char*>(memchr(bytes, '\n', size_t(count)));
+            if (!end) {
+                header.append(bytes, int(count));
+                return true;
+            }
+            const qint64 used = end - bytes + 1;
+            header.append(bytes, int(used - 1));
+            headerDone = true;
+            total = header.toLongLong();
+            bytes += used;
+            count -= used;
+            if (count == 0)
+                return true;
+        }
+        if (!write(bytes, count)) {
+            if (io.LocalError.isEmpty())
+                io.LocalError = "Could not write the local data";
+            return false;
+        }
+        done += count;
+        return true;
+    };
+    TransferWindowScope window(m_progress);
+    if (m_progress)
+        io.Progress = [&](qint64, qint64) {
+            const qint64 size = total;
+            if (!window.Shown() && size >= LargeDownloadBytes)
+                window.Show("Downloading large file", size);
+            window.Update(done, size);
+        };
+    QString data;
+    if (!m_runner.RunStreamCommand(command, io, data, false))
+        return Fail(data);
+    if (!headerDone)
+        return Fail("Error Code-1: the host sent no data");
+    m_lastError.clear();
+    return true;
+}
+
+bool RemoteFiles::LoadFileStream(const QString& filePath, QByteArray& data)
+{
+    QByteArray bytes;
+    const bool ok = StreamFromFile(filePath, [&](const char* chunk, qint64 count) {
+        bytes.append(chunk, int(count));
+        return true;
+    });
+    if (ok)
+        data = bytes;
+    return ok;
+}
+
+bool RemoteFiles::WriteFileStream(const QString& filePath, const QByteArray& data)
+{
+    qint64 offset = 0;
+    return StreamToFile(
+        filePath, data.size(),
+        [&](char* buffer, qint64 capacity) {
+            const qint64 count = qMin(capacity, qint64(data.size()) - offset);
+            memcpy(buffer, data.constData() + offset, size_t(count));
+            offset += count;
+            return count;
+        },
+        false);
+}
+
+bool RemoteFiles::AppendFileStream(const QString& filePath, const QByteArray& data)
+{
+    qint64 offset = 0;
+    return StreamToFile(
+        filePath, data.size(),
+        [&](char* buffer, qint64 capacity) {
+            const qint64 count = qMin(capacity, qint64(data.size()) - offset);
+            memcpy(buffer, data.constData() + offset, size_t(count));
+            offset += count;
+            return count;
+        },
+        true);
+}
+
+// ---- Between this computer and the host ----
+
+bool RemoteFiles::Download(const QString& source, const QString& localDestination)
+{
+    // The local file is replaced only by a complete download.
+    QSaveFile file(localDestination);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(QString("Error Code-1: %1: %2").arg(localDestination, file.errorString()));
+    const bool ok =
+        StreamFromFile(source, [&](const char* bytes, qint64 count) { return file.write(bytes, count) == count; });
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return Fail(QString("Error Code-1: %1: %2").arg(localDestination, file.errorString()));
+    return true;
+}
+
+bool RemoteFiles::Upload(const QString& localSource, const QString& destination)
+{
+    QFile file(localSource);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QString("Error Code-1: %1: %2").arg(localSource, file.errorString()));
+    // A local file that changes its size meanwhile arrives short or is cut at the announced size;
+    // either way the host refuses it.
+    return StreamToFile(
+        destination, file.size(), [&](char* buffer, qint64 capacity) { return file.read(buffer, capacity); }, false);
+}
+
+bool RemoteFiles::DownloadFolder(const QString& source, const QString& localZipDestination)
+{
+    QString name = ServExtractFileName(source);
+    if (name.isEmpty() || name == "." || name == ".." || name == "~")
+        name = "folder";
+    const QString folder = NewTransferFolder("download");
+    if (!CreateDirectory(folder))
+        return false;
+    const QString archive = folder + "/" + name + ".zip";
+    bool ok = ZipFolder(source, archive);
+    if (ok)
+        ok = Download(archive, localZipDestination);
+    const QString error = m_lastError;
+    DeleteFolder(folder);
+    m_lastError = error;
+    return ok;
+}
+
+bool RemoteFiles::UploadFolder(const QString& localZipSource, const QString& destination)
+{
+    const QFileInfo local(localZipSource);
+    if (!local.isFile() || !local.isReadable())
+        return Fail(QString("Error Code-1: %1: cannot read the file").arg(localZipSource));
+    const QString folder = NewTransferFolder("upload");
+    if (!CreateDirectory(folder))
+        return false;
+    const QString archive = folder + "/" + local.fileName();
+    bool ok = Upload(localZipSource, archive);
+    if (ok)
+        ok = UnzipFile(archive, destination);
+    const QString error = m_lastError;
+    DeleteFolder(folder);
+    m_lastError = error;
+    return ok;
+}
+
+bool RemoteFiles::ZipFolder(const QString& folderName, const QString& dest)
+{
+    QString data;
+    return Run(QString("(cd %1 && zip -r %2 ./*)").arg(FixPathArgument(folderName), FixPathArgument(dest)), data, true);
+}
+
+bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
+{
+    // unzip matches the archive's own name against the folder as a wildcard: "[1.20] mod.zip" would
+    // open "1.zip" and "x*.zip" every archive starting with x. In brackets the three wildcard
+    // characters stand for themselves; the folder part of the path is taken as it is.
+    const int slash = path.lastIndexOf('/');
+    QString name;
+    for (const QChar c : path.mid(slash + 1)) {
+        if (c == '*' || c == '?' || c == '[')
+            name += QString('[') + c + ']';
+        else
+            name += c;
+    }
+    QString data;
+    return Run(QString("unzip %1 -d %2").arg(FixPathArgument(path.left(slash + 1) + name), FixPathArgument(directory)),
+               data, true);
+}
+
+bool RemoteFiles::DownloadFile(const QString& url, const QString& path)
+{
+    // An HTTP error fails instead of saving the error page; redirects are followed; the address is
+    // handed over as the value of --url, so it can never be read as an option, brackets and braces in
+    // it are no download ranges, and only web and FTP addresses are fetched (a file:// address would
+    // copy any file of the host).
+    const QString produce = QString("curl -fsSL --globoff --proto =http,https,ftp,ftps --proto-redir "
+                                    "=http,https,ftp,ftps --url %1 --output \"$t\"")
+                                .arg(FixFileName(url));
+    QString data;
+    return Run(StagedCommand(path, produce, false), data, true);
+}

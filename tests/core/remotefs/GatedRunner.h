@@ -1,0 +1,66 @@
+#pragma once
+
+#include "transport/ICommandRunner.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+// Forwards every command to a real runner. A streamed upload can be held once a given number of
+// its bytes has gone out, until the test lets it go on: the test then knows the transfer is under
+// way on the host and can do something to it meanwhile.
+class GatedRunner : public ICommandRunner
+{
+public:
+    struct Gate
+    {
+        std::atomic<qint64> holdAt{-1};
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+    };
+
+    GatedRunner(ICommandRunner& inner, Gate& gate) : m_inner(inner), m_gate(gate) {}
+
+    // Called on the caller's thread before each streamed command is forwarded.
+    std::function<void(const QString& command)> BeforeStream;
+
+    bool RunCommand(const QString& command, QString& data, bool errShow = true, bool silent = false) override
+    {
+        return m_inner.RunCommand(command, data, errShow, silent);
+    }
+
+    bool RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent = false) override
+    {
+        if (BeforeStream)
+            BeforeStream(command);
+        const qint64 holdAt = m_gate.holdAt;
+        if (holdAt < 0 || !io.ReadInput)
+            return m_inner.RunStreamCommand(command, io, data, silent);
+        const auto read = io.ReadInput;
+        qint64 done = 0;
+        io.ReadInput = [&](char* buffer, qint64 size) -> qint64 {
+            if (done >= holdAt && !m_gate.released) {
+                m_gate.held = true;
+                QElapsedTimer waited;
+                waited.start();
+                while (!m_gate.released && waited.elapsed() < 60000)
+                    QThread::msleep(5);
+            }
+            const qint64 count = read(buffer, done < holdAt ? qMin(size, holdAt - done) : size);
+            if (count > 0)
+                done += count;
+            return count;
+        };
+        const bool ok = m_inner.RunStreamCommand(command, io, data, silent);
+        io.ReadInput = read;
+        return ok;
+    }
+
+    bool CommandBusy() const override { return m_inner.CommandBusy(); }
+
+private:
+    ICommandRunner& m_inner;
+    Gate& m_gate;
+};
