@@ -36,9 +36,10 @@ QString NewTransferFolder(const QString& kind)
     return QString("%1/%2-%3").arg(RemoteFiles::TempFolder, kind).arg(token, 16, 16, QChar('0'));
 }
 
-// Script that makes a temporary file "$t" beside filePath, lets produce fill it and then renames it
-// over the target (keeping the target's permission bits) or appends it to the target. Whatever
-// happens before that last step, the target is untouched and the temporary file is removed.
+// Script that makes a temporary file "$t" beside filePath, lets produce fill it (produce exits with
+// a failure status when it cannot) and then renames it over the target (keeping the target's
+// permission bits) or appends it to the target. Whatever happens before that last step, the target
+// is untouched and the temporary file is removed.
 QString StagedCommand(const QString& filePath, const QString& produce, bool append)
 {
     QString target = filePath;
@@ -241,8 +242,11 @@ QStringList RemoteFiles::ListFolders(const QString& path)
 
 qint64 RemoteFiles::GetItemSize(const QString& path)
 {
+    // The size is the first line: du goes on with the name, which may hold line feeds of its own.
+    QString data;
+    Run(QString("du %1 -sh -b | cut -f1").arg(FixPathArgument(path)), data, true);
     bool ok = false;
-    const qint64 size = SingleValue(QString("du %1 -sh -b | cut -f1").arg(FixPathArgument(path))).toLongLong(&ok);
+    const qint64 size = data.section('\n', 0, 0).toLongLong(&ok);
     return ok ? size : 0;
 }
 
@@ -538,7 +542,7 @@ bool RemoteFiles::DownloadFile(const QString& url, const QString& path)
     // it are no download ranges, and only web and FTP addresses are fetched (a file:// address would
     // copy any file of the host).
     const QString produce = QString("curl -fsSL --globoff --proto =http,https,ftp,ftps --proto-redir "
-                                    "=http,https,ftp,ftps --url %1 --output \"$t\"")
+                                    "=http,https,ftp,ftps --url %1 --output \"$t\" || exit 1")
                                 .arg(FixFileName(url));
     QString data;
     return Run(StagedCommand(path, produce, false), data, true);

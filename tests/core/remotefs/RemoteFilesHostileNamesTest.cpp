@@ -10,7 +10,8 @@
 #include <memory>
 
 // Names that a shell would take apart travel through every operation as plain names: each one ends
-// up as exactly that file or folder on the host, and nothing else happens there.
+// up as exactly that file or folder on the host, and nothing else happens there (commands run in
+// the home folder, so a "touch pwned" that escaped its quotes would show in the snapshot).
 class RemoteFilesHostileNamesTest : public QObject
 {
     Q_OBJECT
@@ -55,6 +56,8 @@ private slots:
         m_snapshot = snapshot();
     }
 
+    void init() { QCOMPARE(m_host.shell("rm -rf ~/Servers/hostile && mkdir ~/Servers/hostile"), 0); }
+
     void cleanupTestCase() { m_host.shell("rm -rf ~/Servers/hostile"); }
 
     void roundTrip_data()
@@ -63,15 +66,15 @@ private slots:
         const QStringList names = {
             "it's",
             "say \"hi\"",
-            "$(touch ~/pwned-subst)",
-            "`touch ~/pwned-backquote`",
-            "a; touch ~/pwned-semicolon",
-            "a && touch ~/pwned-and",
-            "a || touch ~/pwned-or",
-            "a | tee ~/pwned-pipe",
-            "a > ~/pwned-redirect",
+            "$(touch pwned-subst)",
+            "`touch pwned-backquote`",
+            "a; touch pwned-semicolon",
+            "a && touch pwned-and",
+            "a || touch pwned-or",
+            "a | tee pwned-pipe",
+            "a > pwned-redirect",
             "< input",
-            "a & touch ~/pwned-background",
+            "a & touch pwned-background",
             "*",
             "?",
             "[ab]",
@@ -113,7 +116,8 @@ private slots:
         const QString path = dir + name;
         const QString local = "Servers/hostile/" + name;
         const QString content = "content of " + name + "\n";
-        const bool listable = !name.contains('\n');
+        // Listings are lines, and ls leaves out names that begin with a dot.
+        const bool listable = !name.contains('\n') && !name.startsWith('.');
 
         // A text file under that name.
         QVERIFY(m_files->WriteFileText(path, content));

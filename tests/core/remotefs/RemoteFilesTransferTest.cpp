@@ -454,7 +454,9 @@ private slots:
         put("Servers/x/it's (1).jar", "old");
 
         RemoteFiles files(*m_session.runner);
-        QCOMPARE(files.DownloadFile(url, "~/Servers/x/it's (1).jar"), ok);
+        QVERIFY2(files.DownloadFile(url, "~/Servers/x/it's (1).jar") == ok, qPrintable(files.LastError()));
+        if (!ok)
+            QVERIFY2(files.LastError().contains("curl: ("), qPrintable(files.LastError()));
         QFile saved(m_host.path("Servers/x/it's (1).jar"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), content);
