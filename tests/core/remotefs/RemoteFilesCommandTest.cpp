@@ -92,8 +92,8 @@ private slots:
                                   << "world";
         QTest::newRow("several trailing slashes") << "~/Servers/world//"
                                                   << "world";
-        QTest::newRow("colon is part of the name") << "~/Servers/Map: Part 2"
-                                                   << "Map: Part 2";
+        QTest::newRow("colon is part of the name") << "~/Servers/Map: Chapter 2"
+                                                   << "Map: Chapter 2";
         QTest::newRow("backslash is part of the name") << "~/Servers/a\\b"
                                                        << "a\\b";
         QTest::newRow("root") << "/"
