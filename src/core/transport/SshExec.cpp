@@ -22,6 +22,7 @@ constexpr qint64 kReadTimeoutMs = 30000;
 constexpr unsigned kWindowSize = 2 * 1024 * 1024;
 constexpr unsigned kPacketSize = 32768;
 constexpr qint64 kInputChunk = 256 * 1024;
+constexpr qint64 kStreamReadSize = 256 * 1024;
 
 class TSshExec : public ISshExec
 {
@@ -78,7 +79,9 @@ private:
     void Pump(LIBSSH2_CHANNEL* channel, TExecIo& io)
     {
         FSession->SetBlockingMode(false);
-        QVector<char> buffer(int(qMax<qint64>(FBufferSize, 65536)));
+        // Streamed output may take whole packets at a time; collected output keeps the usual read size.
+        const qint64 readSize = io.WriteOutput ? kStreamReadSize : FBufferSize;
+        QVector<char> buffer(static_cast<int>(readSize));
         QByteArray pending;
         int pendingOffset = 0;
         bool inputDone = !io.ReadInput;
@@ -139,7 +142,7 @@ private:
             for (int stream = 0; stream < 2; ++stream) {
                 bool& done = stream == 0 ? outDone : errDone;
                 while (!done) {
-                    const ssize_t count = libssh2_channel_read_ex(channel, stream, buffer.data(), size_t(FBufferSize));
+                    const ssize_t count = libssh2_channel_read_ex(channel, stream, buffer.data(), size_t(readSize));
                     if (count == LIBSSH2_ERROR_EAGAIN)
                         break;
                     if (count < 0)
