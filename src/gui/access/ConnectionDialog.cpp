@@ -1,6 +1,7 @@
 #include "ConnectionDialog.h"
 
 #include "access/ConnectionSettings.h"
+#include "toolkit/ActionGuard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ ConnectionDialog::ConnectionDialog(ConnectionSettings& settings, LoginFunction l
 
     auto* form = new QFormLayout;
     form->setHorizontalSpacing(16);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setVerticalSpacing(10);
     auto field = [this](const char* name, const QString& value) {
         auto* edit = new QLineEdit(value, this);
@@ -69,7 +71,8 @@ ConnectionDialog::ConnectionDialog(ConnectionSettings& settings, LoginFunction l
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    connect(m_connect, &QPushButton::clicked, this, &ConnectionDialog::Connect);
+    // Connect runs the login and what follows it (remote work that may be abandoned).
+    connect(m_connect, &QPushButton::clicked, this, ActionGuard::Guarded([this] { Connect(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -88,11 +91,10 @@ void ConnectionDialog::Connect()
     m_settings.Username = m_username->text();
     m_settings.Password = m_password->text();
 
+    // While the login runs, the user's clicks are held back until it has ended.
     m_error->hide();
-    m_connect->setEnabled(false);
     QString error;
     const bool loggedIn = m_login && m_login(error);
-    m_connect->setEnabled(true);
     if (loggedIn) {
         accept();
         return;

@@ -8,6 +8,7 @@
 #include "ConnectionDialog.h"
 #include "LoginWindow.h"
 #include "platform/LocalUserName.h"
+#include "toolkit/ActionGuard.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/SplashStatus.h"
 #include "transport/CommandRunner.h"
@@ -122,7 +123,8 @@ bool LoginController::ShowLogin()
     m_timers->StopTimers();
     LoginWindow window;
     SplashStatusSinks::SetLoginStatus([&window](const QString& text) { window.SetStatus(text); });
-    connect(&window, &LoginWindow::credentialsLoginClicked, this, [this, &window] { CredentialsLogin(&window); });
+    connect(&window, &LoginWindow::credentialsLoginClicked, this,
+            ActionGuard::Guarded([this, &window] { CredentialsLogin(&window); }));
     const bool loggedIn = window.exec() == QDialog::Accepted;
     SplashStatusSinks::SetLoginStatus({});
     m_timers->ResumeTimers();

@@ -9,6 +9,7 @@
 #include "servers/ServersPage.h"
 #include "SettingsPage.h"
 #include "SideBar.h"
+#include "toolkit/ActionGuard.h"
 #include "toolkit/Icons.h"
 #include "update/AboutPage.h"
 
@@ -90,8 +91,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_splitter);
     SetSidebarWidth(UserSettings::DefaultSidebarWidth);
 
-    connect(m_sideBar, &SideBar::buttonClicked, this, &MainWindow::OnSideBarButton);
-    connect(m_pageClose, &QToolButton::clicked, this, [this] { ShowPage(PageServers); });
+    // Showing a page may load from the host: each press is a user action of its own.
+    connect(m_sideBar, &SideBar::buttonClicked, this,
+            [this](int tag) { ActionGuard::Run([this, tag] { OnSideBarButton(tag); }); });
+    connect(m_pageClose, &QToolButton::clicked, this, ActionGuard::Guarded([this] { ShowPage(PageServers); }));
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_sidebarWidth = m_sideBar->width(); });
 
     ShowPage(PageServers);

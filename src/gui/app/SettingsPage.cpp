@@ -40,6 +40,7 @@ SettingsPage::SettingsPage(UserSettings& settings, QWidget* parent) : Page(tr("S
 
     auto* form = new QFormLayout;
     form->setHorizontalSpacing(18);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setVerticalSpacing(12);
     m_colorBox = new QPushButton(this);
     m_colorBox->setObjectName(QStringLiteral("ChatColorBox"));

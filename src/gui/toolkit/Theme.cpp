@@ -1,5 +1,7 @@
 #include "Theme.h"
 
+#include "Icons.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
@@ -41,6 +43,7 @@ QColor Theme::MutedText()
 
 void Theme::Apply(QApplication& app)
 {
+    Icons::InitResources();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     QPalette palette;
@@ -86,10 +89,17 @@ QPushButton[accent="true"]:hover { background: #6fd0ff; }
 QPushButton[accent="true"]:disabled { background: #2f4a58; color: #8aa0ab; border-color: #2f4a58; }
 QLineEdit, QSpinBox {
     background: #1b1b1b; border: 1px solid #3c3c3c; border-bottom: 1px solid #5a5a5a;
-    border-radius: 5px; padding: 5px 8px; selection-background-color: %1; selection-color: #101010;
+    border-radius: 5px; padding: 3px 8px; min-height: 22px;
+    selection-background-color: %1; selection-color: #101010;
 }
 QLineEdit:focus { border-bottom: 2px solid %1; }
 QCheckBox { spacing: 8px; }
+QCheckBox::indicator {
+    width: 16px; height: 16px; border: 1px solid #6a6a6a; border-radius: 4px; background: #1b1b1b;
+}
+QCheckBox::indicator:hover { border-color: %1; }
+QCheckBox::indicator:checked { background: %1; border-color: %1; image: url(:/images/check.png); }
+QCheckBox::indicator:disabled { border-color: #3c3c3c; background: #262626; }
 QProgressBar {
     background: #1b1b1b; border: 1px solid #3c3c3c; border-radius: 5px; text-align: center;
     color: #f2f2f2; min-height: 20px;
