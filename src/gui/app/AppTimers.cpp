@@ -1,6 +1,7 @@
 #include "AppTimers.h"
 
 #include "MainWindow.h"
+#include "platform/SilentAbort.h"
 #include "toolkit/MessageBox.h"
 #include "transport/ICommandRunner.h"
 
@@ -45,6 +46,22 @@ void AppTimers::ShowBackgroundError(const QString& message)
                QStringLiteral("There was a background updater error. We stopped the service. Error Detailes: ") +
                    message,
                TDialogKind::Error);
+}
+
+void AppTimers::ConnectTimerWork(QTimer* timer, std::function<void()> work, bool stopOnFailure)
+{
+    connect(timer, &QTimer::timeout, this, [this, timer, work = std::move(work), stopOnFailure] {
+        // Commands never overlap: this turn is skipped, the next tick comes soon enough.
+        if (m_runner->CommandBusy())
+            return;
+        try {
+            work();
+        } catch (const ESilentAbort&) {
+        } catch (const std::exception&) {
+            if (stopOnFailure)
+                timer->stop();
+        }
+    });
 }
 
 void AppTimers::BuildThreads()

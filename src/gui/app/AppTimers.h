@@ -31,6 +31,11 @@ public:
     // the thread and shows "Background Error".
     void SetStatusPoll(std::function<void()> poll) { m_statusPoll = std::move(poll); }
 
+    // Connects timer-driven remote work (console refresh, online players, chat poll) to timer: a
+    // tick while a command runs is skipped, an abandoned one (the forced log-off) ends quietly, and
+    // a failure switches the timer off when stopOnFailure is set.
+    void ConnectTimerWork(QTimer* timer, std::function<void()> work, bool stopOnFailure);
+
     // Starts the refresh thread and enables MessageUpdater.
     void BuildThreads();
     // Disables ConsoleUpdate and OnlineUpdate.

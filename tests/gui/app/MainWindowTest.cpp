@@ -377,6 +377,34 @@ private slots:
         QVERIFY(!timers.OnlineUpdate()->isActive());
     }
 
+    void timerWorkSkipsWhileBusyAndStopsOnFailure()
+    {
+        MainWindow window;
+        BusyRunner runner;
+        AppTimers timers(&window, &runner);
+        QTimer* console = timers.ConsoleUpdate();
+        console->setInterval(20);
+        int ticks = 0;
+        bool fail = false;
+        timers.ConnectTimerWork(
+            console,
+            [&] {
+                ++ticks;
+                if (fail)
+                    throw std::runtime_error("capture-pane failed");
+            },
+            true);
+        runner.busy = true;
+        console->start();
+        QTest::qWait(150);
+        QCOMPARE(ticks, 0);
+        runner.busy = false;
+        QTRY_VERIFY(ticks >= 2);
+        fail = true;
+        QTRY_VERIFY(!console->isActive());
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
     void closingEndsAPausedThreadAndWritesSettings()
     {
         AppShell shell;

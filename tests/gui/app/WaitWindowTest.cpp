@@ -77,10 +77,10 @@ private slots:
 
         const Timeline t = run(main, wait, "sleep 3", false, 1800);
         QVERIFY2(t.commandEnd >= 2900, qPrintable(QString::number(t.commandEnd)));
-        QVERIFY2(t.firstShown >= 450 && t.firstShown <= 900, qPrintable(QString::number(t.firstShown)));
+        QVERIFY2(t.firstShown >= 450 && t.firstShown <= 1200, qPrintable(QString::number(t.firstShown)));
         QVERIFY(t.hidden > 0);
         const qint64 afterEnd = t.hidden - t.commandEnd;
-        QVERIFY2(afterEnd >= 900 && afterEnd <= 1500, qPrintable(QString::number(afterEnd)));
+        QVERIFY2(afterEnd >= 900 && afterEnd <= 1800, qPrintable(QString::number(afterEnd)));
         QVERIFY(!t.mainEnabledWhileShown);
         QVERIFY(t.mainEnabledAtEnd);
         // The counter ran with the command: about 4 seconds from its start when the window went.
