@@ -2,7 +2,9 @@
 
 #include "access/LoginController.h"
 #include "AppTimers.h"
+#include "files/TransferWindow.h"
 #include "MainWindow.h"
+#include "remotefs/RemoteFiles.h"
 #include "StartupSequence.h"
 #include "toolkit/ActionGuard.h"
 #include "toolkit/SplashStatus.h"
@@ -19,6 +21,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     // The windows of start-up, in their order.
     m_main = new MainWindow;
     m_wait = new WaitWindow;
+    m_transfer = new TransferWindow(m_main);
     m_splash = new SplashWindow;
     SplashStatusSinks::SetSplash(m_splash);
 
@@ -26,6 +29,8 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     m_logins = new LoginController(m_main, m_timers, m_runner, this);
     m_waitControl = new WaitWindowController(m_runner, m_wait, m_main, this);
     m_waitControl->SetTransferVisible([this] { return m_transferVisible && m_transferVisible(); });
+    SetTransferWindow(m_transfer, [this] { return m_transfer->TransferVisible(); });
+    m_files = std::make_unique<RemoteFiles>(*m_runner, m_transfer);
 
     m_runner->SetForcedLogOffHandler([this] { m_logins->ForcedLogOff(); });
     connect(m_logins, &LoginController::forcedLogOffDone, m_waitControl, &WaitWindowController::KeepMainWindowDisabled);
@@ -44,6 +49,7 @@ AppShell::~AppShell()
     // The refresh thread first: it must not hand work to windows that are going away.
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
+    m_files.reset();
     delete m_splash;
     delete m_wait;
     delete m_main;

@@ -3,12 +3,15 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class AppTimers;
 class LoginController;
 class MainWindow;
+class RemoteFiles;
 class SplashWindow;
 class TCommandRunner;
+class TransferWindow;
 class WaitWindow;
 class WaitWindowController;
 class QWidget;
@@ -29,14 +32,17 @@ public:
 
     MainWindow* Main() const { return m_main; }
     WaitWindow* Wait() const { return m_wait; }
+    TransferWindow* Transfer() const { return m_transfer; }
     SplashWindow* Splash() const { return m_splash; }
     TCommandRunner* Runner() const { return m_runner; }
+    // The host's files for the whole program, on the runner, with the transfer window's progress.
+    RemoteFiles* Files() const { return m_files.get(); }
     AppTimers* Timers() const { return m_timers; }
     LoginController* Logins() const { return m_logins; }
     WaitWindowController* WaitControl() const { return m_waitControl; }
 
-    // The transfer window: while it is visible the wait window stays away, and activating the
-    // main window hands it the focus.
+    // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
+    // activating the main window hands it the focus.
     void SetTransferWindow(QWidget* window, std::function<bool()> visible);
 
     // The shutdown sequence: timers and refresh thread stopped, settings written, logged off, the
@@ -53,10 +59,12 @@ private:
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
     WaitWindow* m_wait = nullptr;
+    TransferWindow* m_transfer = nullptr;
     SplashWindow* m_splash = nullptr;
     AppTimers* m_timers = nullptr;
     LoginController* m_logins = nullptr;
     WaitWindowController* m_waitControl = nullptr;
+    std::unique_ptr<RemoteFiles> m_files;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;
