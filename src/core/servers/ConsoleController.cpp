@@ -1,0 +1,134 @@
+#include "ConsoleController.h"
+
+#include "access/AccessGuards.h"
+#include "ServerLifecycle.h"
+#include "ServerRegistry.h"
+#include "TmuxCommand.h"
+#include "transport/ICommandRunner.h"
+
+ConsoleController::ConsoleController(ICommandRunner& runner, ServerRegistry& registry, const TAccess& access,
+                                     QObject* parent)
+    : QObject(parent), m_runner(runner), m_registry(registry), m_access(access)
+{
+}
+
+void ConsoleController::Reset()
+{
+    m_lastConsoleText.clear();
+    m_shown = TConsoleText();
+    m_history.Reset();
+    emit consoleReplaced(m_shown);
+}
+
+bool ConsoleController::SelectedRunning(QString& id) const
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size())
+        return false;
+    id = m_registry.Servers.at(index).UXID;
+    return m_registry.Servers.at(index).Running();
+}
+
+QString ConsoleController::Refusal(AccessGuard guard) const
+{
+    QStringList ids;
+    for (const TServer& server : m_registry.Servers)
+        ids.append(server.UXID);
+    return AccessGuards::Refusal(guard, m_access, m_registry.SelectedIndex, ids);
+}
+
+void ConsoleController::RefreshConsole()
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size())
+        return;
+    const TServer& server = m_registry.Servers.at(index);
+
+    TConsoleText text;
+    if (server.Running()) {
+        QString answer;
+        const bool ok = m_runner.RunCommand(TmuxCommand::CapturePane(server.UXID), answer, true, true);
+        if (answer.endsWith(QLatin1Char('\n')))
+            answer.chop(1);
+        if (!ok && m_keepLogs)
+            return;
+        if (ok)
+            text = TConsoleText::FromAnsi(answer);
+        else if (answer.startsWith(QLatin1String("Error Code1:")))
+            text = TConsoleText::FromPlain(QString::fromLatin1(SessionGoneText));
+        else
+            text = TConsoleText::FromPlain(answer);
+    } else {
+        text = TConsoleText::FromPlain(QString::fromLatin1(OfflineText));
+        if (m_keepLogs && !m_lastConsoleText.isEmpty() && m_lastConsoleText != text.Text)
+            return;
+    }
+
+    // An unchanged console is left alone, so a selection or a scrolled-back view stays.
+    if (text.Text == m_lastConsoleText)
+        return;
+    m_lastConsoleText = text.Text;
+    text.RemoveTrailingEmptyLines();
+    m_shown = text;
+    emit consoleReplaced(m_shown);
+}
+
+void ConsoleController::SendConsoleCommand(const QString& sessionName, const QString& text)
+{
+    bool exists = false;
+    for (const TSession& session : m_registry.Sessions) {
+        if (session.ID == sessionName)
+            exists = true;
+    }
+    if (!exists)
+        return;
+    QString data;
+    m_runner.RunCommand(TmuxCommand::SendKeys(sessionName, text), data, true, true);
+    RefreshConsole();
+}
+
+void ConsoleController::SendToSession(int sessionIndex, const QString& text)
+{
+    if (sessionIndex < 0 || sessionIndex >= m_registry.Sessions.size())
+        return;
+    SendConsoleCommand(m_registry.Sessions.at(sessionIndex).ID, text);
+}
+
+ActionOutcome ConsoleController::RunCommand(const QString& text)
+{
+    const QString refusal = Refusal(AccessGuard::WriteCommands);
+    if (!refusal.isEmpty())
+        return ActionOutcome::Refused(refusal);
+    if (text.isEmpty())
+        return ActionOutcome::Ignored();
+    m_history.Store(text);
+
+    QString id;
+    const bool running = SelectedRunning(id);
+    ActionOutcome outcome = ActionOutcome::Done();
+    if (text == QLatin1String("start") && !running && m_lifecycle) {
+        outcome = m_lifecycle->Start();
+    } else if (text == QLatin1String("terminate") && running && m_lifecycle) {
+        outcome = m_lifecycle->Terminate();
+    } else if (text == QLatin1String("stop") && running) {
+        const QString stopRefusal = Refusal(AccessGuard::StopServer);
+        if (!stopRefusal.isEmpty())
+            return ActionOutcome::Refused(stopRefusal);
+        SendConsoleCommand(id, text);
+    } else if (!id.isEmpty()) {
+        SendConsoleCommand(id, text);
+    }
+    if (outcome.kind() == ActionOutcome::Kind::Refused)
+        return outcome;
+    RefreshConsole();
+    return outcome;
+}
+
+TOnlinePlayers ConsoleController::UpdateOnlinePlayers()
+{
+    QString id;
+    if (!SelectedRunning(id))
+        return TOnlinePlayers();
+    RefreshConsole();
+    return JoinLeaveReplay::Replay(m_lastConsoleText);
+}

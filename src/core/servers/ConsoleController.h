@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ActionOutcome.h"
+#include "CommandHistory.h"
+#include "JoinLeaveReplay.h"
+#include "TConsoleText.h"
+
+#include <QObject>
+#include <QString>
+
+enum class AccessGuard;
+class ICommandRunner;
+class ServerLifecycle;
+class ServerRegistry;
+class TAccess;
+
+// The console of the server open in the server view: the captured pane, the commands typed into
+// it with their history, and the online players read from it.
+class ConsoleController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* OfflineText = "[Info] Server is offline";
+    static constexpr const char* SessionGoneText = "[Info] Server is offline, state update is required";
+
+    ConsoleController(ICommandRunner& runner, ServerRegistry& registry, const TAccess& access,
+                      QObject* parent = nullptr);
+
+    // The words "start" and "terminate" typed into the console run these actions.
+    void SetLifecycle(ServerLifecycle* lifecycle) { m_lifecycle = lifecycle; }
+
+    // "Keep logs after shutdown": the last capture stays on screen after the server stops.
+    bool KeepLogs() const { return m_keepLogs; }
+    void SetKeepLogs(bool keep) { m_keepLogs = keep; }
+
+    // The plain text last put into the view (before its trailing empty lines were dropped).
+    const QString& LastConsoleText() const { return m_lastConsoleText; }
+    // What the view shows.
+    const TConsoleText& Shown() const { return m_shown; }
+    CommandHistory& History() { return m_history; }
+
+    // A server was opened or the registry reloaded: empty view, no last text, fresh history.
+    void Reset();
+
+    // Captures the open server's pane and replaces the view when the text differs from the last.
+    void RefreshConsole();
+
+    // Types text into the session, then refreshes the console; nothing happens unless the host's
+    // session list holds that session.
+    void SendConsoleCommand(const QString& sessionName, const QString& text);
+    // SendConsoleCommand to the session at sessionIndex of the session list, if any.
+    void SendToSession(int sessionIndex, const QString& text);
+
+    // The command box's Run: the "Write commands" check, the history, the words start, stop and
+    // terminate, then a refresh. A refusal ends it before anything else happens.
+    ActionOutcome RunCommand(const QString& text);
+
+    // Refreshes the console and replays its joins and leaves; Running is false when the open
+    // server has no session.
+    TOnlinePlayers UpdateOnlinePlayers();
+
+signals:
+    // The view's whole content is to be replaced by shown.
+    void consoleReplaced(const TConsoleText& shown);
+
+private:
+    bool SelectedRunning(QString& id) const;
+    QString Refusal(AccessGuard guard) const;
+
+    ICommandRunner& m_runner;
+    ServerRegistry& m_registry;
+    const TAccess& m_access;
+    ServerLifecycle* m_lifecycle = nullptr;
+    bool m_keepLogs = false;
+    QString m_lastConsoleText;
+    TConsoleText m_shown;
+    CommandHistory m_history;
+};

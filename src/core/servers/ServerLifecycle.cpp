@@ -1,0 +1,171 @@
+#include "ServerLifecycle.h"
+
+#include "access/AccessGuards.h"
+#include "ConsoleController.h"
+#include "ILifecycleUi.h"
+#include "ServerRegistry.h"
+#include "TmuxCommand.h"
+#include "transport/ICommandRunner.h"
+
+ServerLifecycle::ServerLifecycle(ICommandRunner& runner, RemoteFiles& files, ServerRegistry& registry,
+                                 ConsoleController& console, const TAccess& access, ILifecycleUi& ui, QObject* parent)
+    : QObject(parent), m_runner(runner), m_registry(registry), m_console(console), m_access(access), m_ui(ui),
+      m_scripts(runner, files)
+{
+}
+
+ServerLifecycle::~ServerLifecycle() = default;
+
+bool ServerLifecycle::SelectedID(QString& id) const
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size())
+        return false;
+    id = m_registry.Servers.at(index).UXID;
+    return true;
+}
+
+QString ServerLifecycle::Refusal(AccessGuard guard) const
+{
+    QStringList ids;
+    for (const TServer& server : m_registry.Servers)
+        ids.append(server.UXID);
+    return AccessGuards::Refusal(guard, m_access, m_registry.SelectedIndex, ids);
+}
+
+bool ServerLifecycle::SessionRunning(const QString& id) const
+{
+    for (const TSession& session : m_registry.Sessions) {
+        if (session.ID == id)
+            return true;
+    }
+    return false;
+}
+
+ActionOutcome ServerLifecycle::Start()
+{
+    QString id;
+    if (!SelectedID(id))
+        return ActionOutcome::Ignored();
+    const QString refusal = Refusal(AccessGuard::StartServer);
+    if (!refusal.isEmpty())
+        return ActionOutcome::Refused(refusal);
+    if (!StartServer(id))
+        return ActionOutcome::Failed(StartFailedTitle, StartFailedText);
+    return ActionOutcome::Done();
+}
+
+ActionOutcome ServerLifecycle::Stop()
+{
+    QString id;
+    if (!SelectedID(id) || m_registry.StoppingIDs.contains(id))
+        return ActionOutcome::Ignored();
+    const QString refusal = Refusal(AccessGuard::StopServer);
+    if (!refusal.isEmpty())
+        return ActionOutcome::Refused(refusal);
+    m_console.SendConsoleCommand(id, QStringLiteral("stop"));
+    m_registry.StoppingIDs.append(id);
+    m_ui.RefreshServerView();
+    BeginWait(id, WaitKind::Stop, false);
+    return ActionOutcome::Done();
+}
+
+ActionOutcome ServerLifecycle::Restart()
+{
+    QString id;
+    if (!SelectedID(id) || m_registry.RestartingIDs.contains(id))
+        return ActionOutcome::Ignored();
+    const QString refusal = Refusal(AccessGuard::RestartServer);
+    if (!refusal.isEmpty())
+        return ActionOutcome::Refused(refusal);
+    m_console.SendConsoleCommand(id, QStringLiteral("stop"));
+    m_registry.RestartingIDs.append(id);
+    m_ui.RefreshServerView();
+    BeginWait(id, WaitKind::Restart, false);
+    return ActionOutcome::Done();
+}
+
+ActionOutcome ServerLifecycle::Terminate()
+{
+    QString id;
+    if (!SelectedID(id))
+        return ActionOutcome::Ignored();
+    const QString refusal = Refusal(AccessGuard::TerminateServer);
+    if (!refusal.isEmpty())
+        return ActionOutcome::Refused(refusal);
+    if (!m_ui.Confirm(TerminateTitle, TerminateText))
+        return ActionOutcome::Cancelled();
+    m_registry.StoppingIDs.removeAll(id);
+    m_registry.RestartingIDs.removeAll(id);
+    QString data;
+    m_runner.RunCommand(TmuxCommand::KillSession(id), data, true, false);
+    m_ui.StatusPoll();
+    // The poll repaints only when the sessions changed; the marks are gone either way.
+    m_ui.RefreshServerView();
+    return ActionOutcome::Done();
+}
+
+bool ServerLifecycle::IsWaiting(const QString& id) const
+{
+    for (const Wait& wait : m_waits) {
+        if (wait.ID == id)
+            return true;
+    }
+    return false;
+}
+
+// The watch follows the server's ID, not its registry index: a reload of the registry during the
+// wait may put another server at that index.
+void ServerLifecycle::BeginWait(const QString& id, WaitKind kind, bool untilRunning)
+{
+    const int rounds = untilRunning ? StartRounds : StopRounds;
+    auto condition = [this, id, untilRunning] { return SessionRunning(id) == untilRunning; };
+    auto* poll = new PollWait(
+        m_runner, rounds, m_pollIntervalMs, [this] { m_ui.StatusPoll(); }, condition, this);
+    m_waits.append({id, kind, untilRunning, poll});
+    connect(poll, &PollWait::finished, this, [this, poll](PollWait::Outcome outcome) { WaitEnded(poll, outcome); });
+    poll->Start();
+}
+
+void ServerLifecycle::WaitEnded(PollWait* poll, PollWait::Outcome outcome)
+{
+    poll->deleteLater();
+    int at = -1;
+    for (int i = 0; i < m_waits.size(); ++i) {
+        if (m_waits.at(i).Poll == poll)
+            at = i;
+    }
+    if (at < 0)
+        return;
+    const Wait wait = m_waits.takeAt(at);
+
+    // A restart whose server went down starts it again (a failure stays silent: the server then
+    // reads Stopped) and watches for its session; a server that ignored "stop" is left running.
+    if (wait.Kind == WaitKind::Restart && !wait.UntilRunning && outcome != PollWait::Outcome::Aborted &&
+        !SessionRunning(wait.ID)) {
+        try {
+            StartServer(wait.ID);
+        } catch (...) {
+            EndWait(wait.ID, wait.Kind);
+            return;
+        }
+        BeginWait(wait.ID, wait.Kind, true);
+        return;
+    }
+    EndWait(wait.ID, wait.Kind);
+}
+
+void ServerLifecycle::EndWait(const QString& id, WaitKind kind)
+{
+    // Another watch of the same kind (a restart pressed again after a terminate) keeps the mark.
+    for (const Wait& other : m_waits) {
+        if (other.ID == id && other.Kind == kind)
+            return;
+    }
+    if (kind == WaitKind::Stop)
+        m_registry.StoppingIDs.removeAll(id);
+    else
+        m_registry.RestartingIDs.removeAll(id);
+    m_ui.RefreshServerView();
+    emit waitFinished(id);
+}

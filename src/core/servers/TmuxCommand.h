@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Command lines of the tmux sessions the servers run in. Sessions are always addressed exactly
+// ("=ID"): a bare name is also a prefix match, so "lobby" would reach "lobby2" while lobby is down.
+// Session commands take "=ID", pane commands "=ID:".
+class TmuxCommand
+{
+public:
+    static QString SessionTarget(const QString& id);
+    static QString PaneTarget(const QString& id);
+
+    static QString KillSession(const QString& id);
+    // The whole history of the pane, with its colour escapes and with wrapped lines joined.
+    static QString CapturePane(const QString& id);
+    // Types text into the pane literally, then Enter.
+    static QString SendKeys(const QString& id, const QString& text);
+};

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "access/TAccess.h"
+#include "RecordingRunner.h"
+#include "remotefs/RemoteFiles.h"
+#include "servers/ConsoleController.h"
+#include "servers/ILifecycleUi.h"
+#include "servers/ServerLifecycle.h"
+#include "servers/ServerRegistry.h"
+#include "transport/ICommandRunner.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <functional>
+
+// The window side of the lifecycle for tests: answers the terminate question as told, runs the
+// status poll given to it and notes the state of every server each time the view is refreshed.
+class FakeLifecycleUi : public ILifecycleUi
+{
+public:
+    explicit FakeLifecycleUi(ServerRegistry& registry) : m_registry(registry) {}
+
+    bool answer = true;
+    QList<QPair<QString, QString>> questions;
+    int polls = 0;
+    // The poll; by default re-reads the host's sessions and re-links the registry.
+    std::function<void()> poll;
+    // "ID:state" of the open server at every refresh of the view, e.g. "lobby:Stopping".
+    QStringList views;
+
+    bool Confirm(const QString& title, const QString& text) override
+    {
+        questions.append({title, text});
+        return answer;
+    }
+
+    void StatusPoll() override
+    {
+        ++polls;
+        if (poll) {
+            poll();
+        } else {
+            m_registry.RefreshSessions();
+            m_registry.LinkSessions();
+        }
+    }
+
+    void RefreshServerView() override
+    {
+        const int index = m_registry.SelectedIndex;
+        if (index >= 0 && index < m_registry.Servers.size())
+            views.append(m_registry.Servers[index].UXID + ":" + StateName(m_registry.GetState(index)));
+    }
+
+    static QString StateName(TServState state)
+    {
+        switch (state) {
+        case TServState::Stopped:
+            return "Stopped";
+        case TServState::Started:
+            return "Started";
+        case TServState::Stopping:
+            return "Stopping";
+        case TServState::Restarting:
+            return "Restarting";
+        }
+        return QString();
+    }
+
+private:
+    ServerRegistry& m_registry;
+};
+
+// Passes every command on to another runner and keeps the command lines.
+class ForwardingRunner : public ICommandRunner
+{
+public:
+    explicit ForwardingRunner(ICommandRunner& inner) : m_inner(inner) {}
+
+    QStringList commands;
+
+    bool RunCommand(const QString& command, QString& data, bool errShow = true, bool silent = false) override
+    {
+        commands.append(command);
+        return m_inner.RunCommand(command, data, errShow, silent);
+    }
+    bool RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent = false) override
+    {
+        commands.append(command);
+        return m_inner.RunStreamCommand(command, io, data, silent);
+    }
+    bool CommandBusy() const override { return m_inner.CommandBusy(); }
+
+    int count(const QString& part) const { return commands.filter(part).size(); }
+
+private:
+    ICommandRunner& m_inner;
+};
+
+namespace lifecycle_fixture {
+
+inline TServer server(const QString& name, const QString& id, const QString& folder)
+{
+    TServer s;
+    s.Name = name;
+    s.UXID = id;
+    s.Folder = folder;
+    return s;
+}
+
+// An account access whose every server has exactly these actions.
+inline TAccess accessWith(TServAccessSet actions)
+{
+    TAccess access;
+    access.Enabled = true;
+    access.FDefaultAccess.ViewServer = true;
+    access.FDefaultAccess.SettingsAccess = actions;
+    return access;
+}
+
+inline TServAccessSet allActions()
+{
+    return TAccess::AllAccess().SettingsAccess;
+}
+
+class BusyRunner : public RecordingRunner
+{
+public:
+    bool busy = false;
+    bool CommandBusy() const override { return busy; }
+};
+
+// Everything a lifecycle action touches, with lobby (open in the view) and lobby2 registered.
+struct Rig
+{
+    BusyRunner runner;
+    RemoteFiles files{runner};
+    ServerRegistry registry{runner, files};
+    TAccess access;
+    FakeLifecycleUi ui{registry};
+    ConsoleController console{runner, registry, access};
+    ServerLifecycle lifecycle{runner, files, registry, console, access, ui};
+
+    explicit Rig(TServAccessSet actions = allActions(), bool running = true)
+    {
+        access = accessWith(actions);
+        console.SetLifecycle(&lifecycle);
+        lifecycle.SetPollInterval(5);
+        registry.Servers = {server("Lobby", "lobby", "lobby"), server("Lobby 2", "lobby2", "lobby2")};
+        registry.SelectedIndex = 0;
+        setRunning(running);
+        ui.poll = [] {};
+    }
+
+    void setRunning(bool running)
+    {
+        registry.Sessions.clear();
+        registry.Servers[0].SessionIndex = -1;
+        if (running) {
+            registry.Sessions.append({"lobby", QDateTime::currentDateTime()});
+            registry.Servers[0].SessionIndex = 0;
+        }
+    }
+
+    ActionOutcome act(const QString& action)
+    {
+        if (action == "start")
+            return lifecycle.Start();
+        if (action == "stop")
+            return lifecycle.Stop();
+        if (action == "restart")
+            return lifecycle.Restart();
+        if (action == "terminate")
+            return lifecycle.Terminate();
+        if (action.startsWith("run:"))
+            return console.RunCommand(action.mid(4));
+        qFatal("unknown action");
+        return ActionOutcome::Ignored();
+    }
+};
+
+} // namespace lifecycle_fixture
