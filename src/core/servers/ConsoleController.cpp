@@ -31,10 +31,7 @@ bool ConsoleController::SelectedRunning(QString& id) const
 
 QString ConsoleController::Refusal(AccessGuard guard) const
 {
-    QStringList ids;
-    for (const TServer& server : m_registry.Servers)
-        ids.append(server.UXID);
-    return AccessGuards::Refusal(guard, m_access, m_registry.SelectedIndex, ids);
+    return AccessGuards::Refusal(guard, m_access, m_registry.SelectedIndex, m_registry.ServerIDs());
 }
 
 void ConsoleController::RefreshConsole()

@@ -27,10 +27,7 @@ bool ServerLifecycle::SelectedID(QString& id) const
 
 QString ServerLifecycle::Refusal(AccessGuard guard) const
 {
-    QStringList ids;
-    for (const TServer& server : m_registry.Servers)
-        ids.append(server.UXID);
-    return AccessGuards::Refusal(guard, m_access, m_registry.SelectedIndex, ids);
+    return AccessGuards::Refusal(guard, m_access, m_registry.SelectedIndex, m_registry.ServerIDs());
 }
 
 bool ServerLifecycle::SessionRunning(const QString& id) const

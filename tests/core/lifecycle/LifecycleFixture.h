@@ -26,7 +26,7 @@ public:
     bool answer = true;
     QList<QPair<QString, QString>> questions;
     int polls = 0;
-    // The poll; by default re-reads the host's sessions and re-links the registry.
+    // The poll; by default the registry's status poll (sessions re-read and re-linked).
     std::function<void()> poll;
     // "ID:state" of the open server at every refresh of the view, e.g. "lobby:Stopping".
     QStringList views;
@@ -43,8 +43,7 @@ public:
         if (poll) {
             poll();
         } else {
-            m_registry.RefreshSessions();
-            m_registry.LinkSessions();
+            m_registry.StatusPoll();
         }
     }
 
