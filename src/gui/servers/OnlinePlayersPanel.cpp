@@ -1,0 +1,43 @@
+#include "OnlinePlayersPanel.h"
+
+#include "servers/JoinLeaveReplay.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+OnlinePlayersPanel::OnlinePlayersPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OnlinePlayersPanel"));
+
+    m_offline = new QLabel(QStringLiteral("Server is currently offline."), this);
+    m_offline->setObjectName(QStringLiteral("OnlineOfflineLabel"));
+    m_offline->setAlignment(Qt::AlignCenter);
+
+    m_listPanel = new QWidget(this);
+    m_listPanel->setObjectName(QStringLiteral("OnlineListPanel"));
+    m_status = new QLabel(QStringLiteral("Join Count: X, Leave Count: Y"), m_listPanel);
+    m_status->setObjectName(QStringLiteral("OnlineStatusLabel"));
+    m_list = new QListWidget(m_listPanel);
+    m_list->setObjectName(QStringLiteral("OnlinePlayersList"));
+    auto* listLayout = new QVBoxLayout(m_listPanel);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_status);
+    listLayout->addWidget(m_list, 1);
+
+    m_stack = new QStackedLayout(this);
+    m_stack->addWidget(m_offline);
+    m_stack->addWidget(m_listPanel);
+    m_stack->setCurrentWidget(m_offline);
+}
+
+void OnlinePlayersPanel::ShowPlayers(const TOnlinePlayers& players)
+{
+    if (players.Running) {
+        m_status->setText(players.StatusLine());
+        m_list->clear();
+        m_list->addItems(players.Players);
+    }
+    m_stack->setCurrentWidget(players.Running ? m_listPanel : m_offline);
+}
