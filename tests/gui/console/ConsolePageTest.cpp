@@ -2,6 +2,7 @@
 #include "../../core/lifecycle/LifecycleFixture.h"
 #include "servers/CommandBox.h"
 #include "servers/ConsoleView.h"
+#include "servers/JoinLeaveReplay.h"
 #include "servers/OnlinePlayersPanel.h"
 #include "TestSession.h"
 
@@ -16,8 +17,6 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QtTest>
-
-using namespace lifecycle_fixture;
 
 // The Console tab's widgets: the coloured view, typing into it, the command box and its history.
 class ConsolePageTest : public QObject
