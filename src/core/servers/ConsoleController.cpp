@@ -99,6 +99,7 @@ ActionOutcome ConsoleController::RunCommand(const QString& text)
     if (text.isEmpty())
         return ActionOutcome::Ignored();
     m_history.Store(text);
+    emit commandAccepted();
 
     QString id;
     const bool running = SelectedRunning(id);

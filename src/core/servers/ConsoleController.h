@@ -63,6 +63,8 @@ public:
 signals:
     // The view's whole content is to be replaced by shown.
     void consoleReplaced(const TConsoleText& shown);
+    // A command passed the check and went into the history: the command box empties.
+    void commandAccepted();
 
 private:
     bool SelectedRunning(QString& id) const;
