@@ -8,11 +8,15 @@ UpdateChecker::UpdateChecker(IUpdateUi& ui, Options options) : m_ui(ui), m_optio
 
 TUpdateCheck UpdateChecker::CheckForUpdates()
 {
+    return CheckForUpdates(
+        UpdateClient::QueryServerVersion(m_options.appId, m_options.serviceUrl, m_options.caFile, m_options.timeoutMs));
+}
+
+TUpdateCheck UpdateChecker::CheckForUpdates(const UpdateClient::TVersionQuery& query)
+{
     TUpdateCheck check;
     m_lastError.clear();
 
-    const UpdateClient::TVersionQuery query =
-        UpdateClient::QueryServerVersion(m_options.appId, m_options.serviceUrl, m_options.caFile, m_options.timeoutMs);
     if (!query.Ok) {
         m_lastError = query.Error;
         m_ui.ShowServerError(QStringLiteral("Server error"),

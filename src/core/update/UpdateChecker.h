@@ -46,6 +46,10 @@ public:
     // The whole check. Blocking; see IUpdateUi for running it on a worker thread.
     TUpdateCheck CheckForUpdates();
 
+    // The check after the service has been asked: the boxes, the download and the installer. Lets a
+    // caller ask the service on a worker thread and do the rest on the user-interface thread.
+    TUpdateCheck CheckForUpdates(const UpdateClient::TVersionQuery& query);
+
     // The version the service reported last (0.0.0.0 before the first successful check).
     TAppVersion ServerVersion() const { return m_serverVersion; }
     TAppVersion OwnVersion() const { return m_options.ownVersion; }

@@ -12,6 +12,7 @@
 #include "toolkit/WaitWindow.h"
 #include "toolkit/WaitWindowController.h"
 #include "transport/CommandRunner.h"
+#include "update/AboutPage.h"
 
 #include <QApplication>
 
@@ -39,6 +40,8 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
             ActionGuard::Guarded([this] { m_logins->ErrorCheckerTimer(); }));
     connect(m_main, &MainWindow::logOffRequested, this, ActionGuard::Guarded([this] { m_logins->LogOffCommand(); }));
     connect(m_main, &MainWindow::pageShown, m_timers, &AppTimers::PageChanged);
+    // The About page's update check may end the program; signed in, that is the usual shutdown.
+    connect(m_main->About(), &AboutPage::endProgramRequested, m_main, &QWidget::close);
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -53,6 +56,12 @@ AppShell::~AppShell()
     delete m_splash;
     delete m_wait;
     delete m_main;
+}
+
+void AppShell::SetUpdateOptions(const UpdateCheckOptions& options)
+{
+    m_updateOptions = options;
+    m_main->About()->SetCheckOptions(options);
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/UpdateChecker.h"
+
 #include <QObject>
 
 #include <functional>
@@ -53,6 +55,11 @@ public:
 
     bool Terminated() const { return m_terminated; }
 
+    // Where the update check asks, at start-up and on the About page: the build configuration's
+    // service unless a test points elsewhere.
+    const UpdateCheckOptions& UpdateOptions() const { return m_updateOptions; }
+    void SetUpdateOptions(const UpdateCheckOptions& options);
+
 private:
     void FormActivate();
 
@@ -70,4 +77,5 @@ private:
     bool m_inEventLoop = false;
     bool m_shutDown = false;
     bool m_terminated = false;
+    UpdateCheckOptions m_updateOptions;
 };

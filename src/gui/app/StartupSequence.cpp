@@ -8,12 +8,20 @@
 #include "toolkit/ActionGuard.h"
 #include "toolkit/SplashStatus.h"
 #include "toolkit/SplashWindow.h"
+#include "update/AboutPage.h"
+#include "update/UpdateUi.h"
 
 #include <QCoreApplication>
 
 TUpdateNext StartupSequence::CheckForUpdates()
 {
-    return TUpdateNext::GoOn;
+    // Runs here on the user-interface thread: the requests wait in local event loops, so the splash
+    // keeps painting, and the boxes are shown over it.
+    UpdateUi ui;
+    UpdateChecker checker(ui, m_shell.UpdateOptions());
+    const TUpdateCheck check = checker.CheckForUpdates();
+    m_shell.Main()->About()->SetServerVersion(checker.ServerVersion());
+    return check.Next;
 }
 
 bool StartupSequence::Run()

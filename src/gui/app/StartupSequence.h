@@ -14,8 +14,8 @@ public:
     // True when the program goes on to its event loop; false when it ends (update or quit).
     bool Run();
 
-    // The version check at every start. It may end the program (a newer version is installed, or
-    // the check failed); until it is wired to the update service the start-up goes on.
+    // The version check at every start, with the splash up. It may end the program (the service
+    // cannot be asked, a newer version is refused or its installer was started).
     TUpdateNext CheckForUpdates();
 
 private:

@@ -24,8 +24,9 @@ TModalResult closedResult(TDialogButtons buttons)
     return mrCancel;
 }
 
-// Takes a queued answer; false when the box must really be shown.
-bool answered(const MessageBox::Shown& shown, TModalResult& result)
+// Takes a queued answer; false when the box must really be shown. closed is the result of a box
+// closed without a button.
+bool answered(const MessageBox::Shown& shown, TModalResult closed, TModalResult& result)
 {
     g_history.append(shown);
     if (!g_answers.isEmpty()) {
@@ -34,28 +35,41 @@ bool answered(const MessageBox::Shown& shown, TModalResult& result)
     }
     if (g_testMode) {
         qWarning("MessageBox: no answer queued for \"%s\" / \"%s\"", qPrintable(shown.title), qPrintable(shown.text));
-        result = closedResult(shown.buttons);
+        result = closed;
         return true;
     }
     return false;
+}
+
+TModalResult showDialog(const QString& title, const QString& text, TDialogKind kind, TDialogButtons buttons,
+                        TModalResult closed)
+{
+    TModalResult result = mrNone;
+    if (answered({title, text, kind, buttons, false}, closed, result))
+        return result;
+    MessageDialog dialog(title, text, kind, buttons, QApplication::activeWindow());
+    dialog.exec();
+    return dialog.Result() == mrNone ? closed : dialog.Result();
 }
 
 } // namespace
 
 TModalResult MessageBox::Show(const QString& title, const QString& text, TDialogKind kind, TDialogButtons buttons)
 {
-    TModalResult result = mrNone;
-    if (answered({title, text, kind, buttons, false}, result))
-        return result;
-    MessageDialog dialog(title, text, kind, buttons, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result() == mrNone ? closedResult(buttons) : dialog.Result();
+    return showDialog(title, text, kind, buttons, closedResult(buttons));
+}
+
+TModalResult MessageBox::ShowExplicit(const QString& title, const QString& text, TDialogKind kind,
+                                      TDialogButtons buttons)
+{
+    return showDialog(title, text, kind, buttons, mrNone);
 }
 
 void MessageBox::ShowPlain(const QString& text)
 {
     TModalResult result = mrNone;
-    if (answered({QApplication::applicationName(), text, TDialogKind::Information, TDialogButtons::Ok, true}, result))
+    if (answered({QApplication::applicationName(), text, TDialogKind::Information, TDialogButtons::Ok, true}, mrOk,
+                 result))
         return;
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
 }

@@ -50,6 +50,10 @@ public:
     // Cancel, or No where there is no Cancel, or OK for an OK box).
     static TModalResult Show(const QString& title, const QString& text, TDialogKind kind,
                              TDialogButtons buttons = TDialogButtons::Ok);
+    // As Show, but closing the box without one of its buttons gives mrNone: for boxes whose OK
+    // must be pressed to go on (as in test mode when no answer is queued).
+    static TModalResult ShowExplicit(const QString& title, const QString& text, TDialogKind kind,
+                                     TDialogButtons buttons = TDialogButtons::Ok);
     // The plain system message box with one OK button, titled with the program's name.
     static void ShowPlain(const QString& text);
 

@@ -8,6 +8,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Messages break their lines with a carriage return, which a label would run into the text around it.
+QString withLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
 MessageDialog::MessageDialog(const QString& title, const QString& text, TDialogKind kind, TDialogButtons buttons,
                              QWidget* parent)
     : QDialog(parent)
@@ -45,8 +57,10 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, TDialogK
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.15);
     heading->setFont(headingFont);
     texts->addWidget(heading);
-    auto* label = new QLabel(text, this);
+    auto* label = new QLabel(withLineBreaks(text), this);
     label->setObjectName(QStringLiteral("MessageText"));
+    // The texts are the program's own and may carry names typed by users: never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(280);

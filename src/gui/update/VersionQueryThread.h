@@ -1,0 +1,28 @@
+#pragma once
+
+#include "update/UpdateChecker.h"
+
+#include <QThread>
+
+// Asks the update service for its version on a thread of its own, so the window stays responsive
+// however long the service takes. The answer comes back by the queued signal answered; what follows
+// from it (boxes, download) is the receiver's business on the user-interface thread.
+class VersionQueryThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    VersionQueryThread(const UpdateCheckOptions& options, int delayMs, QObject* parent = nullptr);
+    // Cuts a query short and waits for the thread: its owner may go while the service is being asked.
+    ~VersionQueryThread() override;
+
+signals:
+    void answered(const UpdateClient::TVersionQuery& query);
+
+protected:
+    void run() override;
+
+private:
+    const UpdateCheckOptions m_options;
+    const int m_delayMs;
+};
