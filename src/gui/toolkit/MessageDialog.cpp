@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,6 +17,17 @@ QString withLineBreaks(QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
+}
+
+// A text at least as wide as its longest word (a web address, a path) keeps that word on one line;
+// only a word wider than the widest box is broken.
+int widestWord(const QString& text, const QFontMetrics& metrics)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    int widest = 0;
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
+        widest = qMax(widest, metrics.horizontalAdvance(word) + 2);
+    return widest;
 }
 
 } // namespace
@@ -57,13 +69,14 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, TDialogK
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.15);
     heading->setFont(headingFont);
     texts->addWidget(heading);
-    auto* label = new QLabel(withLineBreaks(text), this);
+    const QString shown = withLineBreaks(text);
+    auto* label = new QLabel(shown, this);
     label->setObjectName(QStringLiteral("MessageText"));
     // The texts are the program's own and may carry names typed by users: never markup.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setMinimumWidth(280);
+    label->setMinimumWidth(qBound(280, widestWord(shown, label->fontMetrics()), 520));
     label->setMaximumWidth(520);
     texts->addWidget(label);
     texts->addStretch();

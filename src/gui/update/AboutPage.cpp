@@ -56,7 +56,6 @@ AboutPage::AboutPage(QWidget* parent) : Page(tr("About"), parent)
     header->addWidget(logo);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addStretch();
     auto* name = new QLabel(QStringLiteral("Velmora"), this);
     QFont nameFont = name->font();
     nameFont.setBold(true);
@@ -66,10 +65,11 @@ AboutPage::AboutPage(QWidget* parent) : Page(tr("About"), parent)
     m_heading = mutedLabel(QStringLiteral("Version %1").arg(TAppVersion::ProgramVersion().VersionToText(3)), this);
     m_heading->setObjectName(QStringLiteral("AboutVersion"));
     names->addWidget(m_heading);
-    names->addStretch();
+    names->setAlignment(Qt::AlignVCenter);
     header->addLayout(names);
     header->addStretch();
     layout->addLayout(header);
+    layout->addSpacing(6);
 
     // The two versions and the button that renews the service's one, in a panel of their own.
     auto* versions = new QFrame(this);

@@ -236,6 +236,7 @@ private slots:
         QString text;
         QString splashStatus;
         bool splashVisible = false;
+        bool urlFits = false;
         QStringList titles;
         // Each box in turn: the first is read and closed with Escape, the "Canceled" one is confirmed.
         std::function<void()> answerNext = [&] {
@@ -248,7 +249,11 @@ private slots:
                     QWidget* dialog = QApplication::activeModalWidget();
                     titles << dialog->windowTitle();
                     if (titles.size() == 1) {
-                        text = dialog->findChild<QLabel*>("MessageText")->text();
+                        auto* label = dialog->findChild<QLabel*>("MessageText");
+                        text = label->text();
+                        // The address has a line of its own, not broken inside.
+                        urlFits = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(
+                                                                       QString::fromUtf8(BuildConfig::ProductPageUrl));
                         splashVisible = shell.Splash()->isVisible();
                         splashStatus = shell.Splash()->Status();
                         QTest::keyClick(dialog, Qt::Key_Escape);
@@ -265,6 +270,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("The server confirms that a new version has been released. Version \"1.12.0\". "
                                       "We will now download this version from \n") +
                            QString::fromUtf8(BuildConfig::ProductPageUrl));
+        QVERIFY(urlFits);
         QVERIFY(splashVisible);
         QCOMPARE(splashStatus, QStringLiteral("Checking for updates..."));
         QVERIFY(m_launches.isEmpty());
