@@ -1,0 +1,350 @@
+#include "servers/InfoConf.h"
+#include "servers/PropertyCache.h"
+#include "servers/ServerIcon.h"
+#include "servers/ServerRegistry.h"
+#include "servers/ServerStatusFields.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TServState)
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QProcessEnvironment::systemEnvironment().value("VELMORA_SOURCE_DIR") + "/tests/host/fixtures/" + name);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+// The texts the registry reads and writes: info.conf, the software display name, the properties
+// overview, the status table and the icon check.
+class RegistryFormatsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("servers"); // Name|ID|Folder|Software|Version
+        QTest::addColumn<QStringList>("comments");
+        QTest::addColumn<QString>("rewritten");
+
+        QTest::newRow("comments, empty, short and long lines")
+            << "# list\n\nA,a,a,x_1.jar\nB,b\nC,c,c,y.JAR,extra\n"
+            << QStringList{"A|a|a|x_1.jar|X 1", "C|c|c|y.JAR|Y"} << QStringList{"# list"}
+            << "# list\nA,a,a,x_1.jar\nC,c,c,y.JAR\n";
+        QTest::newRow("carriage return stays in Software")
+            << "A,a,a,x.jar\r\n"
+            << QStringList{"A|a|a|x.jar\r|X\r"} << QStringList{} << "A,a,a,x.jar\r\n";
+        QTest::newRow("comments move first") << "A,a,a,v\n# one\nB,b,b,w\n#two\n"
+                                             << QStringList{"A|a|a|v|V", "B|b|b|w|W"} << QStringList{"# one", "#two"}
+                                             << "# one\n#two\nA,a,a,v\nB,b,b,w\n";
+        QTest::newRow("no final line feed") << "A,a,a,v" << QStringList{"A|a|a|v|V"} << QStringList{} << "A,a,a,v\n";
+        QTest::newRow("empty fields count") << ",,,\n" << QStringList{"||||"} << QStringList{} << ",,,\n";
+        QTest::newRow("empty file") << "" << QStringList{} << QStringList{} << "";
+        QTest::newRow("comment only") << "# only" << QStringList{} << QStringList{"# only"} << "# only\n";
+        QTest::newRow("a line beginning with a blank and # is a server")
+            << " #x,a,a,v\n"
+            << QStringList{" #x|a|a|v|V"} << QStringList{} << " #x,a,a,v\n";
+    }
+
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, servers);
+        QFETCH(QStringList, comments);
+        QFETCH(QString, rewritten);
+
+        const InfoConf conf = InfoConf::Parse(text);
+        QStringList got;
+        for (const TServer& s : conf.Servers())
+            got << QStringList{s.Name, s.UXID, s.Folder, s.Software, s.Version}.join('|');
+        QCOMPARE(got, servers);
+        QCOMPARE(conf.Comments(), comments);
+        QCOMPARE(conf.ToText(), rewritten);
+    }
+
+    void findLines()
+    {
+        const InfoConf conf = InfoConf::Parse("A,dup,one,v\nB,dup,two,v\nC,c,one,v\n");
+        QCOMPARE(conf.IndexOf("dup"), 0);
+        QCOMPARE(conf.IndexOf("dup", "two"), 1);
+        QCOMPARE(conf.IndexOf("dup", "gone"), 0);
+        QCOMPARE(conf.IndexOf("Dup"), -1);
+        QCOMPARE(conf.IndexOfID("dup", 0), 1);
+        QCOMPARE(conf.IndexOfFolder("one", 0), 2);
+        QCOMPARE(conf.IndexOfFolder("three"), -1);
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("software");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("plain") << "My Server"
+                               << "my-server"
+                               << "My-Server"
+                               << "paper_1.20.4.jar"
+                               << "";
+        QTest::newRow("empty name is allowed") << ""
+                                               << "a"
+                                               << "a"
+                                               << ""
+                                               << "";
+        QTest::newRow("comma in name") << "A, B"
+                                       << "a"
+                                       << "a"
+                                       << ""
+                                       << "A server name cannot contain a comma or a line break.";
+        QTest::newRow("line feed in name") << "A\nB"
+                                           << "a"
+                                           << "a"
+                                           << ""
+                                           << "A server name cannot contain a comma or a line break.";
+        QTest::newRow("carriage return in name") << "A\r"
+                                                 << "a"
+                                                 << "a"
+                                                 << ""
+                                                 << "A server name cannot contain a comma or a line break.";
+        QTest::newRow("name read as a comment") << "#1 Server"
+                                                << "a"
+                                                << "a"
+                                                << ""
+                                                << "A server name cannot begin with \"#\".";
+        QTest::newRow("comma in ID") << "A"
+                                     << "a,b"
+                                     << "a"
+                                     << ""
+                                     << "A server ID cannot contain a comma or a line break.";
+        QTest::newRow("line feed in ID") << "A"
+                                         << "a\n"
+                                         << "a"
+                                         << ""
+                                         << "A server ID cannot contain a comma or a line break.";
+        QTest::newRow("empty ID") << "A"
+                                  << ""
+                                  << "a"
+                                  << ""
+                                  << "A server ID cannot be empty.";
+        QTest::newRow("dot in ID (tmux renames it)") << "A"
+                                                     << "a.b"
+                                                     << "a"
+                                                     << ""
+                                                     << "A server ID cannot contain \":\", \".\" or \"/\".";
+        QTest::newRow("colon in ID") << "A"
+                                     << "a:b"
+                                     << "a"
+                                     << ""
+                                     << "A server ID cannot contain \":\", \".\" or \"/\".";
+        QTest::newRow("comma in folder") << "A"
+                                         << "a"
+                                         << "a,b"
+                                         << ""
+                                         << "A folder name cannot contain a comma or a line break.";
+        QTest::newRow("line feed in folder") << "A"
+                                             << "a"
+                                             << "a\nb"
+                                             << ""
+                                             << "A folder name cannot contain a comma or a line break.";
+        QTest::newRow("empty folder") << "A"
+                                      << "a"
+                                      << ""
+                                      << ""
+                                      << "A folder name cannot be empty.";
+        QTest::newRow("folder outside ~/Servers") << "A"
+                                                  << "a"
+                                                  << "../x"
+                                                  << ""
+                                                  << "A folder name must be a single folder directly under ~/Servers.";
+        QTest::newRow("folder ..") << "A"
+                                   << "a"
+                                   << ".."
+                                   << ""
+                                   << "A folder name must be a single folder directly under ~/Servers.";
+        QTest::newRow("comma in software") << "A"
+                                           << "a"
+                                           << "a"
+                                           << "x,y.jar"
+                                           << "A software name cannot contain a comma or a line break.";
+        QTest::newRow("carriage return read with software is kept") << "A"
+                                                                    << "a"
+                                                                    << "a"
+                                                                    << "x.jar\r"
+                                                                    << "";
+    }
+
+    void checks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(QString, folder);
+        QFETCH(QString, software);
+        QFETCH(QString, error);
+        TServer server;
+        server.Name = name;
+        server.UXID = id;
+        server.Folder = folder;
+        server.Software = software;
+        QCOMPARE(InfoConf::CheckEntry(server), error);
+    }
+
+    void softwareDisplayName_data()
+    {
+        QTest::addColumn<QString>("software");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("paper jar") << "paper_1.20.1.jar"
+                                   << "Paper 1.20.1";
+        QTest::newRow("folder item") << "vanilla"
+                                     << "Vanilla";
+        QTest::newRow("upper-case extension") << "y.JAR"
+                                              << "Y";
+        QTest::newRow("every .jar goes") << "a.jar.jar_b.Jar"
+                                         << "A b";
+        QTest::newRow("capital stays") << "Forge_1.20.1"
+                                       << "Forge 1.20.1";
+        QTest::newRow("only a to z is raised") << "éclair"
+                                               << "éclair";
+        QTest::newRow("digit first") << "1.20_server"
+                                     << "1.20 server";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void softwareDisplayName()
+    {
+        QFETCH(QString, software);
+        QFETCH(QString, version);
+        QCOMPARE(ServerRegistry::SoftwareDisplayName(software), version);
+    }
+
+    void properties_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString file = "#Minecraft server properties\nlevel-seed=\nmotd=A=B\nmotd=second\n#pvp=false\npvp=true\n"
+                             "gamemode\nspaced key = spaced value\n";
+        QTest::newRow("empty value") << file << "level-seed"
+                                     << "";
+        QTest::newRow("cut at the second =, first pair wins") << file << "motd"
+                                                              << "A";
+        QTest::newRow("comment is not read") << file << "pvp"
+                                             << "true";
+        QTest::newRow("line without =") << file << "gamemode"
+                                        << "Not Found";
+        QTest::newRow("verbatim with blanks") << file << "spaced key "
+                                              << " spaced value";
+        QTest::newRow("missing key") << file << "difficulty"
+                                     << "Not Found";
+        QTest::newRow("unreadable file") << ""
+                                         << "motd"
+                                         << "Not Found";
+        QTest::newRow("carriage return stays") << "white-list=true\r\n"
+                                               << "white-list"
+                                               << "true\r";
+    }
+
+    void properties()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QCOMPARE(PropertyCache::LoadPropertyCache(text).GetProperty(key), value);
+    }
+
+    void statusTable_data()
+    {
+        QTest::addColumn<TServState>("state");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("showsDate");
+        QTest::addColumn<QString>("buttons"); // Start, Stop, Restart, Terminate as 1/0
+
+        QTest::newRow("stopped") << TServState::Stopped << "Stopped" << false << "1000";
+        QTest::newRow("started") << TServState::Started << "Running" << true << "0111";
+        QTest::newRow("stopping") << TServState::Stopping << "Stopping server..." << true << "0001";
+        QTest::newRow("restarting") << TServState::Restarting << "Restarting server..." << false << "0001";
+    }
+
+    void statusTable()
+    {
+        QFETCH(TServState, state);
+        QFETCH(QString, text);
+        QFETCH(bool, showsDate);
+        QFETCH(QString, buttons);
+
+        const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+        const QDateTime created = QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20));
+        const ServerStatusFields fields = ServerStatusFields::For(state, created, locale);
+        QCOMPARE(fields.StatusText(), text);
+        QCOMPARE(fields.StartDate(), showsDate ? QString("14/11/2023 22:13:20") : QString("Not started"));
+        const QString got = QString("%1%2%3%4")
+                                .arg(int(fields.CanStart()))
+                                .arg(int(fields.CanStop()))
+                                .arg(int(fields.CanRestart()))
+                                .arg(int(fields.CanTerminate()));
+        QCOMPARE(got, buttons);
+    }
+
+    void startDateFollowsLocale()
+    {
+        const QDateTime created(QDate(2023, 11, 14), QTime(22, 13, 20));
+        const QString us =
+            ServerStatusFields::FormatStartDate(created, QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY2(us.startsWith("11/14/23") && us.contains("10:13:20") && us.endsWith("PM"), qPrintable(us));
+        const QString de = ServerStatusFields::FormatStartDate(created, QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(de, QString("14.11.23 22:13:20"));
+    }
+
+    void pngCheck_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("png");
+        const QByteArray icon = fixture("icon-lobby.png");
+        QVERIFY(!icon.isEmpty());
+        QByteArray badCrc = icon;
+        badCrc[20] = char(badCrc[20] ^ 0x01); // inside IHDR
+        QTest::newRow("fixture icon") << icon << true;
+        QTest::newRow("second fixture") << fixture("icon-survival.png") << true;
+        QTest::newRow("truncated") << icon.left(icon.size() - 5) << false;
+        QTest::newRow("damaged chunk") << badCrc << false;
+        QTest::newRow("signature only") << icon.left(8) << false;
+        QTest::newRow("JPEG") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) << false;
+        QTest::newRow("text") << QByteArray("not a picture") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void pngCheck()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, png);
+        QCOMPARE(ServerIcon::IsPng(data), png);
+    }
+
+    void iconAnswer()
+    {
+        // Records in folder order after a leading line feed; bad records give the default picture.
+        const QByteArray icon = fixture("icon-lobby.png");
+        const QByteArray tooLarge = icon + QByteArray(ServerIcon::MaxIconBytes, 'x');
+        const QString answer = "\n" + icon.toBase64() + "\n" + "\n" + "!!not base64!!" + "\n" +
+                               QByteArray("hello").toBase64() + "\n" + tooLarge.toBase64();
+        const QVector<QByteArray> icons = ServerIcon::ParseFetchAnswer(answer, 6);
+        QCOMPARE(icons.size(), 6);
+        QCOMPARE(icons[0], icon);
+        for (int i = 1; i < 6; ++i)
+            QVERIFY2(icons[i].isEmpty(), qPrintable(QString::number(i)));
+        // A short or failed answer still gives one picture per folder.
+        QCOMPARE(ServerIcon::ParseFetchAnswer(QString(), 3), QVector<QByteArray>(3));
+    }
+};
+
+QTEST_GUILESS_MAIN(RegistryFormatsTest)
+#include "RegistryFormatsTest.moc"
