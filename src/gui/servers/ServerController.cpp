@@ -1,0 +1,147 @@
+#include "ServerController.h"
+
+#include "access/AccessGuards.h"
+#include "access/LoginState.h"
+#include "ServerHeader.h"
+#include "ServerInfoPage.h"
+#include "ServerListModel.h"
+#include "ServerListPanel.h"
+#include "servers/ServerStatusFields.h"
+#include "ServerView.h"
+#include "toolkit/ActionGuard.h"
+#include "toolkit/MessageBox.h"
+
+#include <stdexcept>
+
+ServerController::ServerController(ICommandRunner& runner, RemoteFiles& files, QObject* parent)
+    : QObject(parent), m_registry(runner, files)
+{
+    m_model = new ServerListModel(m_registry, this);
+    m_listPanel = new ServerListPanel(m_model);
+    m_view = new ServerView;
+
+    connect(m_listPanel, &ServerListPanel::serverClicked, this, &ServerController::OnServerClicked);
+    connect(m_listPanel, &ServerListPanel::reloadRequested, this, &ServerController::OnReloadClicked);
+    connect(m_view->Header(), &ServerHeader::closeRequested, this, &ServerController::OnCloseClicked);
+}
+
+ServerController::~ServerController()
+{
+    // Widgets never placed in a window go with this object.
+    if (m_listPanel && !m_listPanel->parent())
+        delete m_listPanel;
+    if (m_view && !m_view->parent())
+        delete m_view;
+}
+
+void ServerController::SetTimerHooks(std::function<void()> stopTimers, std::function<void()> resumeTimers)
+{
+    m_stopTimers = std::move(stopTimers);
+    m_resumeTimers = std::move(resumeTimers);
+}
+
+void ServerController::ReloadServers()
+{
+    if (m_stopTimers)
+        m_stopTimers();
+    m_model->Clear();
+    CloseServerPane();
+    emit consoleStateReset();
+    m_registry.ReloadServers(LoginState::Instance().Access(), [this](int line, int last) {
+        if (m_loadStatus)
+            m_loadStatus(QStringLiteral("Loading Server %1/%2").arg(line).arg(last));
+    });
+    m_model->Reset();
+    emit consoleStateReset();
+    // Resuming the timers resumes the refresh thread too, also after a background error.
+    if (m_resumeTimers)
+        m_resumeTimers();
+}
+
+void ServerController::SelectServer(int index)
+{
+    if (index < 0 || index >= m_registry.Servers.size() || index == m_registry.SelectedIndex)
+        return;
+    if (!m_registry.Servers[index].Avalabile) {
+        m_listPanel->SetSelectedIndex(m_registry.SelectedIndex);
+        ShowDialog(QString::fromLatin1(AccessGuards::AccessErrorTitle), QString::fromLatin1(ViewRefusal),
+                   TDialogKind::Error);
+        return;
+    }
+    m_registry.SelectedIndex = index;
+    m_listPanel->SetSelectedIndex(index);
+    emit serverOpened(index);
+    ApplyPageAccess();
+    emit serverViewShown(true);
+    m_view->raise();
+    ShowServerInfo();
+    m_view->ActivateFirstShownTab();
+}
+
+void ServerController::CloseServerPane()
+{
+    emit serverViewShown(false);
+    m_listPanel->SetSelectedIndex(-1);
+    m_registry.SelectedIndex = -1;
+}
+
+void ServerController::ShowServerInfo()
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size())
+        return;
+    const TServer& server = m_registry.Servers[index];
+    const TServState state = m_registry.GetState(index);
+    const ServerStatusFields status = ServerStatusFields::For(state, m_registry.SessionCreated(index));
+    m_view->Header()->ShowServer(server);
+    m_view->Header()->ShowState(state, status.StatusText());
+    m_view->InfoPage()->ShowServer(server);
+    m_view->InfoPage()->ShowStatus(state, status);
+    m_view->InfoPage()->ShowProperties(m_registry.LoadPropertyCache(index));
+}
+
+void ServerController::RefreshServerView()
+{
+    ShowServerInfo();
+    RepaintServerList();
+}
+
+void ServerController::RepaintServerList()
+{
+    m_model->Refresh();
+    m_listPanel->SetSelectedIndex(m_registry.SelectedIndex);
+}
+
+void ServerController::ApplyPageAccess()
+{
+    const TAccess& access = LoginState::Instance().Access();
+    m_view->ApplyPageAccess(access.ThisServer(m_registry.SelectedIndex, m_registry.ServerIDs()));
+}
+
+void ServerController::StatusPoll()
+{
+    const ServerRegistry::PollResult poll = m_registry.StatusPoll();
+    if (poll.Changed) {
+        ShowServerInfo();
+        emit sessionsChanged();
+        RepaintServerList();
+    }
+    if (!poll.Error.isEmpty())
+        throw std::runtime_error(poll.Error.toStdString());
+}
+
+void ServerController::OnServerClicked(int index)
+{
+    ActionGuard::Run([this, index] { SelectServer(index); });
+}
+
+void ServerController::OnReloadClicked()
+{
+    ActionGuard::Run([this] { ReloadServers(); });
+}
+
+void ServerController::OnCloseClicked()
+{
+    CloseServerPane();
+    emit serverPaneClosed();
+}

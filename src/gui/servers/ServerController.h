@@ -1,0 +1,80 @@
+#pragma once
+
+#include "servers/ServerRegistry.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class ICommandRunner;
+class RemoteFiles;
+class ServerListModel;
+class ServerListPanel;
+class ServerView;
+
+// The server registry behind the side bar's server list and the server view: reloading, opening
+// and closing a server, the server header and information page, and the periodic status poll.
+// The main window puts ListPanel() into the side bar and View() into the servers page.
+class ServerController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* ViewRefusal = "You have not been given permission to view this server.";
+
+    ServerController(ICommandRunner& runner, RemoteFiles& files, QObject* parent = nullptr);
+    ~ServerController() override;
+
+    ServerRegistry& Registry() { return m_registry; }
+    const ServerRegistry& Registry() const { return m_registry; }
+    ServerListPanel* ListPanel() const { return m_listPanel; }
+    ServerView* View() const { return m_view; }
+
+    // StopTimers and ResumeTimers of the main window, which bracket every reload.
+    void SetTimerHooks(std::function<void()> stopTimers, std::function<void()> resumeTimers);
+    // The start-up status line ("Loading Server %D/%D").
+    void SetLoadStatus(std::function<void(const QString&)> status) { m_loadStatus = std::move(status); }
+
+    // The full reload after login and from the reload button: sessions, then the registry.
+    void ReloadServers();
+    // A click on a side-bar entry.
+    void SelectServer(int index);
+    // Hides the server view, clears the side-bar selection, no server is open.
+    void CloseServerPane();
+    // Fills the header and the "Server Information" page for the open server.
+    void ShowServerInfo();
+    void RefreshServerView();
+    void RepaintServerList();
+    // Shows the open server's tabs by the user's page rights.
+    void ApplyPageAccess();
+    // Run by the background refresh thread. Throws std::runtime_error when the session listing
+    // cannot be read (the thread pauses and says so).
+    void StatusPoll();
+
+signals:
+    // The server view (true) or the "No server selected" hint (false) is to show.
+    void serverViewShown(bool shown);
+    // A server was opened; the console's output, last text and history start afresh.
+    void serverOpened(int index);
+    // Reloading empties the console state as opening a server does.
+    void consoleStateReset();
+    // The header's close button: the server timers stop.
+    void serverPaneClosed();
+    // A status poll re-linked the sessions (the console refreshes when its tab is active).
+    void sessionsChanged();
+
+private:
+    void OnServerClicked(int index);
+    void OnReloadClicked();
+    void OnCloseClicked();
+
+    ServerRegistry m_registry;
+    ServerListModel* m_model = nullptr;
+    // Owned by the window that shows them once they are placed.
+    QPointer<ServerListPanel> m_listPanel;
+    QPointer<ServerView> m_view;
+    std::function<void()> m_stopTimers;
+    std::function<void()> m_resumeTimers;
+    std::function<void(const QString&)> m_loadStatus;
+};

@@ -1,0 +1,81 @@
+#include "ServerListDelegate.h"
+
+#include "ServerListModel.h"
+#include "ServerPictures.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPalette& palette = option.palette;
+    const QRect row = option.rect.adjusted(6, 3, -6, -3);
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    if (selected || hovered) {
+        QColor fill = palette.color(QPalette::Highlight);
+        fill.setAlpha(selected ? 70 : 28);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(row, 8, 8);
+        if (selected) {
+            painter->setBrush(palette.color(QPalette::Highlight));
+            painter->drawRoundedRect(QRect(row.left(), row.top() + 14, 3, row.height() - 28), 1.5, 1.5);
+        }
+    }
+
+    const int iconSize = ServerListModel::IconSize;
+    const QRect iconRect(row.left() + 10, row.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    const QPixmap icon = index.data(Qt::DecorationRole).value<QPixmap>();
+    QPainterPath clip;
+    clip.addRoundedRect(iconRect, 6, 6);
+    painter->setClipPath(clip);
+    painter->drawPixmap(iconRect, icon);
+    painter->setClipping(false);
+
+    const auto state = TServState(index.data(ServerListModel::StateRole).toInt());
+    const bool showState = state != TServState::Stopped;
+    const int textLeft = iconRect.right() + 12;
+    const int textRight = row.right() - (showState ? StatePictureSize + 16 : 10);
+    const QRect textArea(textLeft, row.top(), textRight - textLeft, row.height());
+
+    QFont nameFont = option.font;
+    nameFont.setPointSizeF(nameFont.pointSizeF() + 1);
+    nameFont.setWeight(QFont::DemiBold);
+    const QFontMetrics nameMetrics(nameFont);
+    QFont detailFont = option.font;
+    detailFont.setPointSizeF(detailFont.pointSizeF() - 0.5);
+    const QFontMetrics detailMetrics(detailFont);
+    const int blockHeight = nameMetrics.height() + 2 + detailMetrics.height();
+    const int top = textArea.center().y() - blockHeight / 2 + 1;
+
+    painter->setPen(palette.color(QPalette::WindowText));
+    painter->setFont(nameFont);
+    painter->drawText(QRect(textLeft, top, textArea.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textArea.width()));
+    QColor muted = palette.color(QPalette::WindowText);
+    muted.setAlpha(150);
+    painter->setPen(muted);
+    painter->setFont(detailFont);
+    painter->drawText(
+        QRect(textLeft, top + nameMetrics.height() + 2, textArea.width(), detailMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        detailMetrics.elidedText(index.data(ServerListModel::DetailRole).toString(), Qt::ElideRight, textArea.width()));
+
+    if (showState) {
+        const QRect stateRect(row.right() - StatePictureSize - 10, row.center().y() - StatePictureSize / 2,
+                              StatePictureSize, StatePictureSize);
+        painter->drawPixmap(stateRect, ServerPictures::StatePicture(state, StatePictureSize));
+    }
+    painter->restore();
+}
+
+QSize ServerListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    Q_UNUSED(index);
+    return QSize(option.rect.width(), RowHeight);
+}
