@@ -1,6 +1,7 @@
 #include "servers/InfoConf.h"
 #include "servers/PropertyCache.h"
 #include "servers/ServerIcon.h"
+#include "servers/ServerOverview.h"
 #include "servers/ServerRegistry.h"
 #include "servers/ServerStatusFields.h"
 
@@ -259,6 +260,82 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QCOMPARE(PropertyCache::LoadPropertyCache(text).GetProperty(key), value);
+    }
+
+    void overview()
+    {
+        TServer server;
+        server.Name = "Survival World";
+        server.UXID = "survival";
+        server.Folder = "survival-world";
+        server.Software = "paper_1.20.4.jar";
+        server.Version = ServerRegistry::SoftwareDisplayName(server.Software);
+        QCOMPARE(ServerOverview::ListDetail(server), QString("ID: survival, Version: Paper 1.20.4"));
+        QCOMPARE(ServerOverview::HeaderDetail(server),
+                 QString("ID: survival, Version: Paper 1.20.4, Folder: survival-world"));
+        // Values holding placeholders are shown as they are.
+        server.UXID = "%2";
+        QCOMPARE(ServerOverview::HeaderDetail(server),
+                 QString("ID: %2, Version: Paper 1.20.4, Folder: survival-world"));
+
+        QStringList information;
+        for (const auto& row : ServerOverview::InformationRows(server))
+            information << row.first + " " + row.second;
+        QCOMPARE(information, (QStringList{"Name: Survival World", "Version: Paper 1.20.4", "Folder: survival-world",
+                                           "Path Complete: /Servers/survival-world/", "Session Name: %2",
+                                           "Software Version: paper_1.20.4.jar"}));
+    }
+
+    void propertyTexts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("seed empty") << "level-seed=\n"
+                                    << "Level Seed:"
+                                    << "Not set";
+        QTest::newRow("seed set") << "level-seed=12345\n"
+                                  << "Level Seed:"
+                                  << "12345";
+        QTest::newRow("seed missing") << ""
+                                      << "Level Seed:"
+                                      << "Not Found";
+        QTest::newRow("resource pack empty") << "resource-pack=\n"
+                                             << "Resource pack:"
+                                             << "Not set";
+        QTest::newRow("motd quoted") << "motd=A Minecraft Server\n"
+                                     << "Motd:"
+                                     << "\"A Minecraft Server\"";
+        QTest::newRow("empty motd quoted") << "motd=\n"
+                                           << "Motd:"
+                                           << "\"\"";
+        QTest::newRow("port as it stands") << "server-port= 25565\n"
+                                           << "Server Port:"
+                                           << " 25565";
+        QTest::newRow("view distance") << "view-distance=10\n"
+                                       << "Render-distance:"
+                                       << "10";
+        QTest::newRow("structures") << "generate-structures=true\n"
+                                    << "Structure Gen:"
+                                    << "true";
+        QTest::newRow("empty port is not 'Not set'") << "server-port=\n"
+                                                     << "Server Port:"
+                                                     << "";
+    }
+
+    void propertyTexts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        const PropertyCache cache = PropertyCache::LoadPropertyCache(file);
+        QStringList captions;
+        for (const ServerOverview::PropertyRow& row : ServerOverview::PropertyRows()) {
+            captions << row.Caption;
+            if (caption == row.Caption)
+                QCOMPARE(ServerOverview::PropertyText(cache, row), shown);
+        }
+        QVERIFY(captions.contains(caption));
     }
 
     void statusTable_data()
