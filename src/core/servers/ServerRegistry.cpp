@@ -5,21 +5,7 @@
 #include "ServerIcon.h"
 #include "SessionList.h"
 
-#include <QStringDecoder>
-
 #include <stdexcept>
-
-namespace {
-
-// The same reading as the text-file loader: UTF-8, or byte for byte when the file is not UTF-8.
-QString decodeText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
-
-} // namespace
 
 ServerRegistry::ServerRegistry(ICommandRunner& runner, RemoteFiles& files) : m_runner(runner), m_files(files) {}
 
@@ -127,11 +113,9 @@ QStringList ServerRegistry::ServerIDs() const
 bool ServerRegistry::readInfoConf(QString& text)
 {
     const QString path = QString::fromLatin1(InfoConf::FilePath);
-    QByteArray bytes;
-    if (m_files.LoadFileStream(path, bytes)) {
-        text = decodeText(bytes);
+    text = m_files.LoadFileText(path);
+    if (m_files.LastError().isEmpty())
         return true;
-    }
     // Only a file that is certainly not there may be started afresh; anything else would write a
     // registry without the lines that could not be read.
     QString answer;
