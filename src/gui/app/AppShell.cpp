@@ -5,6 +5,11 @@
 #include "files/TransferWindow.h"
 #include "MainWindow.h"
 #include "remotefs/RemoteFiles.h"
+#include "servers/ServerController.h"
+#include "servers/ServerListPanel.h"
+#include "servers/ServersPage.h"
+#include "servers/ServerView.h"
+#include "SideBar.h"
 #include "StartupSequence.h"
 #include "toolkit/ActionGuard.h"
 #include "toolkit/SplashStatus.h"
@@ -15,6 +20,7 @@
 #include "update/AboutPage.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 
 AppShell::AppShell(QObject* parent) : QObject(parent)
 {
@@ -42,6 +48,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     connect(m_main, &MainWindow::pageShown, m_timers, &AppTimers::PageChanged);
     // The About page's update check may end the program; signed in, that is the usual shutdown.
     connect(m_main->About(), &AboutPage::endProgramRequested, m_main, &QWidget::close);
+    WireServers();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -52,6 +59,7 @@ AppShell::~AppShell()
     // The refresh thread first: it must not hand work to windows that are going away.
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
+    delete m_servers;
     m_files.reset();
     delete m_splash;
     delete m_wait;
@@ -62,6 +70,20 @@ void AppShell::SetUpdateOptions(const UpdateCheckOptions& options)
 {
     m_updateOptions = options;
     m_main->About()->SetCheckOptions(options);
+}
+
+void AppShell::WireServers()
+{
+    m_servers = new ServerController(*m_runner, *m_files, this);
+    m_main->Sidebar()->ServerListLayout()->addWidget(m_servers->ListPanel());
+    m_main->Servers()->SetServerView(m_servers->View());
+    m_servers->SetTimerHooks([this] { m_timers->StopTimers(); }, [this] { m_timers->ResumeTimers(); });
+    m_servers->SetLoadStatus([](const QString& text) { SplashStatus(text); });
+    m_timers->SetStatusPoll([this] { m_servers->StatusPoll(); });
+    connect(m_servers, &ServerController::serverViewShown, m_main->Servers(), &ServersPage::ShowServerView);
+    connect(m_servers, &ServerController::serverPaneClosed, m_timers, &AppTimers::StopServerTimers);
+    connect(m_logins, &LoginController::reloadServersRequested, m_servers,
+            ActionGuard::Guarded([this] { m_servers->ReloadServers(); }));
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -11,6 +11,7 @@ class AppTimers;
 class LoginController;
 class MainWindow;
 class RemoteFiles;
+class ServerController;
 class SplashWindow;
 class TCommandRunner;
 class TransferWindow;
@@ -42,6 +43,8 @@ public:
     AppTimers* Timers() const { return m_timers; }
     LoginController* Logins() const { return m_logins; }
     WaitWindowController* WaitControl() const { return m_waitControl; }
+    // The server list of the side bar, the server view and the registry behind them.
+    ServerController* Servers() const { return m_servers; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -62,6 +65,8 @@ public:
 
 private:
     void FormActivate();
+    // The server list in the side bar, the server view, the reloads after login and the status poll.
+    void WireServers();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -72,6 +77,7 @@ private:
     LoginController* m_logins = nullptr;
     WaitWindowController* m_waitControl = nullptr;
     std::unique_ptr<RemoteFiles> m_files;
+    ServerController* m_servers = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;

@@ -96,16 +96,10 @@ SideBar::SideBar(QWidget* parent) : QWidget(parent)
     m_welcome->setWordWrap(true);
     panelLayout->addWidget(m_welcome);
 
-    auto* caption = new QLabel(tr("SERVERS"), m_serverPanel);
-    caption->setObjectName(QStringLiteral("MutedText"));
-    QFont captionFont = caption->font();
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 0.85);
-    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    caption->setFont(captionFont);
     panelLayout->addSpacing(6);
-    panelLayout->addWidget(caption);
 
-    // Takes the rest of the height, so the header stays at the top whatever the list holds.
+    // Takes the rest of the height, so the header stays at the top whatever the list holds. The
+    // server list brings its own caption row with the reload button.
     auto* listArea = new QWidget(m_serverPanel);
     listArea->setObjectName(QStringLiteral("ServerListArea"));
     listArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

@@ -34,6 +34,16 @@ ServerController::~ServerController()
         delete m_view;
 }
 
+ServerListPanel* ServerController::ListPanel() const
+{
+    return m_listPanel;
+}
+
+ServerView* ServerController::View() const
+{
+    return m_view;
+}
+
 void ServerController::SetTimerHooks(std::function<void()> stopTimers, std::function<void()> resumeTimers)
 {
     m_stopTimers = std::move(stopTimers);

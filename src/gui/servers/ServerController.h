@@ -28,8 +28,8 @@ public:
 
     ServerRegistry& Registry() { return m_registry; }
     const ServerRegistry& Registry() const { return m_registry; }
-    ServerListPanel* ListPanel() const { return m_listPanel; }
-    ServerView* View() const { return m_view; }
+    ServerListPanel* ListPanel() const;
+    ServerView* View() const;
 
     // StopTimers and ResumeTimers of the main window, which bracket every reload.
     void SetTimerHooks(std::function<void()> stopTimers, std::function<void()> resumeTimers);

@@ -12,7 +12,7 @@ void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QPalette& palette = option.palette;
-    const QRect row = option.rect.adjusted(6, 3, -6, -3);
+    const QRect row = option.rect.adjusted(0, 2, -2, -2);
 
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = option.state & QStyle::State_MouseOver;
@@ -29,7 +29,7 @@ void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
 
     const int iconSize = ServerListModel::IconSize;
-    const QRect iconRect(row.left() + 10, row.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    const QRect iconRect(row.left() + 8, row.center().y() - iconSize / 2 + 1, iconSize, iconSize);
     const QPixmap icon = index.data(Qt::DecorationRole).value<QPixmap>();
     QPainterPath clip;
     clip.addRoundedRect(iconRect, 6, 6);
@@ -39,8 +39,8 @@ void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     const auto state = TServState(index.data(ServerListModel::StateRole).toInt());
     const bool showState = state != TServState::Stopped;
-    const int textLeft = iconRect.right() + 12;
-    const int textRight = row.right() - (showState ? StatePictureSize + 16 : 10);
+    const int textLeft = iconRect.right() + 11;
+    const int textRight = row.right() - (showState ? StatePictureSize + 14 : 8);
     const QRect textArea(textLeft, row.top(), textRight - textLeft, row.height());
 
     QFont nameFont = option.font;
@@ -67,7 +67,7 @@ void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         detailMetrics.elidedText(index.data(ServerListModel::DetailRole).toString(), Qt::ElideRight, textArea.width()));
 
     if (showState) {
-        const QRect stateRect(row.right() - StatePictureSize - 10, row.center().y() - StatePictureSize / 2,
+        const QRect stateRect(row.right() - StatePictureSize - 8, row.center().y() - StatePictureSize / 2,
                               StatePictureSize, StatePictureSize);
         painter->drawPixmap(stateRect, ServerPictures::StatePicture(state, StatePictureSize));
     }

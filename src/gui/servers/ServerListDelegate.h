@@ -9,7 +9,7 @@ class ServerListDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    static constexpr int RowHeight = 64;
+    static constexpr int RowHeight = 58;
     static constexpr int StatePictureSize = 16;
 
     using QStyledItemDelegate::QStyledItemDelegate;

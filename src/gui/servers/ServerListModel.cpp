@@ -22,8 +22,9 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
     const TServer& server = m_registry.Servers[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return server.Name;
+    case Qt::ToolTipRole:
+        return server.Name + QLatin1Char('\n') + ServerOverview::ListDetail(server);
     case Qt::DecorationRole:
         return index.row() < m_icons.size() ? m_icons[index.row()] : ServerPictures::DefaultIcon(IconSize);
     case DetailRole:

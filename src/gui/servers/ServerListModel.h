@@ -20,7 +20,7 @@ public:
         IdRole,
     };
 
-    static constexpr int IconSize = 48;
+    static constexpr int IconSize = 42;
 
     explicit ServerListModel(const ServerRegistry& registry, QObject* parent = nullptr);
 

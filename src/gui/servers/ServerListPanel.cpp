@@ -50,12 +50,12 @@ ServerListPanel::ServerListPanel(ServerListModel* model, QWidget* parent) : QWid
     layout->setSpacing(4);
 
     auto* titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(14, 0, 8, 0);
-    auto* title = new QLabel(QStringLiteral("Servers"), this);
-    title->setObjectName(QStringLiteral("ServerListTitle"));
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("SERVERS"), this);
+    title->setObjectName(QStringLiteral("MutedText"));
     QFont titleFont = title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 1);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 0.85);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     title->setFont(titleFont);
     titleRow->addWidget(title);
     titleRow->addStretch();
@@ -63,9 +63,9 @@ ServerListPanel::ServerListPanel(ServerListModel* model, QWidget* parent) : QWid
     m_reload->setObjectName(QStringLiteral("ReloadServersButton"));
     m_reload->setToolTip(QStringLiteral("Reload all servers"));
     m_reload->setIcon(reloadIcon(palette().color(QPalette::WindowText)));
-    m_reload->setIconSize(QSize(18, 18));
+    m_reload->setIconSize(QSize(16, 16));
     m_reload->setAutoRaise(true);
-    m_reload->setFixedSize(30, 30);
+    m_reload->setFixedSize(26, 26);
     titleRow->addWidget(m_reload);
     layout->addLayout(titleRow);
 

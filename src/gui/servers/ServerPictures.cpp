@@ -1,9 +1,10 @@
 #include "ServerPictures.h"
 
+#include "toolkit/Icons.h"
+
 #include <QColor>
 #include <QHash>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,37 +15,6 @@ QPixmap scaled(const QImage& image, int size)
     // Server icons are pixel art: keep their edges sharp when they grow.
     const Qt::TransformationMode mode = image.width() < size ? Qt::FastTransformation : Qt::SmoothTransformation;
     return QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, mode));
-}
-
-// A stack of three server blades on a rounded tile.
-QImage drawDefaultIcon(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    QLinearGradient tile(0, 0, 0, s);
-    tile.setColorAt(0, QColor(0x3b, 0x4a, 0x5c));
-    tile.setColorAt(1, QColor(0x24, 0x2d, 0x38));
-    p.setPen(Qt::NoPen);
-    p.setBrush(tile);
-    p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
-    const qreal margin = s * 0.18;
-    const qreal bladeHeight = s * 0.17;
-    const qreal gap = s * 0.06;
-    for (int i = 0; i < 3; ++i) {
-        const QRectF blade(margin, margin + i * (bladeHeight + gap), s - 2 * margin, bladeHeight);
-        p.setBrush(QColor(0x8f, 0xa3, 0xb8));
-        p.drawRoundedRect(blade, s * 0.03, s * 0.03);
-        p.setBrush(i == 0 ? QColor(0x4c, 0xd9, 0x64) : QColor(0x5a, 0x6b, 0x7d));
-        const qreal led = bladeHeight * 0.36;
-        p.drawEllipse(QRectF(blade.right() - led * 2.2, blade.center().y() - led / 2, led, led));
-        p.setBrush(QColor(0x5a, 0x6b, 0x7d));
-        p.drawRoundedRect(QRectF(blade.left() + led, blade.center().y() - led / 4, blade.width() * 0.45, led / 2),
-                          led / 4, led / 4);
-    }
-    return image;
 }
 
 } // namespace
@@ -59,7 +29,7 @@ QPixmap ServerPictures::Icon(const QByteArray& png, int size)
 
 QPixmap ServerPictures::DefaultIcon(int size)
 {
-    return QPixmap::fromImage(drawDefaultIcon(size));
+    return scaled(Icons::DefaultServerPicture().toImage(), size);
 }
 
 QString ServerPictures::StateName(TServState state)
