@@ -1,5 +1,5 @@
 // Listing the servers of a host with their icons: time and number of remote commands for a
-// registry of 50 servers, against fetching each icon with a command of its own.
+// registry of 50 servers, against fetching each icon with a transfer of its own.
 #include "access/TAccess.h"
 #include "CountingRunner.h"
 #include "remotefs/RemoteFiles.h"
@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
                                       [](const TServer& s) { return !s.Image.isEmpty(); }));
     }
 
-    // The same icons fetched one command per server.
+    // The same icons fetched one transfer per server, each through the file vocabulary.
     std::vector<double> singles;
     int singleCommands = 0;
     for (int i = 0; i < Rounds; ++i) {
@@ -84,8 +84,9 @@ int main(int argc, char* argv[])
         QElapsedTimer timer;
         timer.start();
         files.LoadFileText(QStringLiteral("~/Servers/Data/info.conf"));
+        QByteArray icon;
         for (const TServer& server : registry.Servers)
-            registry.LoadServerIcon(server.Folder);
+            files.LoadFileStream(server.GetPath() + "/server-icon.png", icon);
         singles.push_back(timer.nsecsElapsed() / 1e6);
         singleCommands = counter.count();
     }
@@ -95,7 +96,7 @@ int main(int argc, char* argv[])
     printf("servers listed (with an icon):        %d (%d)\n", int(registry.Servers.size()), withIcons);
     printf("reload (sessions, info.conf, icons):  %.2f ms median of %d, %d commands\n", median(loads), Rounds,
            loadCommands);
-    printf("one command per icon, for reference:  %.2f ms median of %d, %d commands\n", median(singles), Rounds,
+    printf("one transfer per icon, for reference: %.2f ms median of %d, %d commands\n", median(singles), Rounds,
            singleCommands);
     return 0;
 }

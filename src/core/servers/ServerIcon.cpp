@@ -32,26 +32,71 @@ QString ServerIcon::FetchCommand(const QStringList& folders)
 {
     QStringList paths;
     for (const QString& folder : folders)
-        paths.append(RemoteFiles::FixFileName(IconPath(folder)));
-    // head caps the transfer: a record longer than MaxIconBytes is refused on this side.
-    return QStringLiteral("for f in %1; do printf '\\n'; head -c %2 -- \"$f\" 2>/dev/null | base64 -w0; done")
+        paths.append(RemoteFiles::FixFileName(ArchiveName(folder)));
+    // Every path begins with "./", so find takes none of them for an option or a test. -L and -h
+    // put a linked icon's bytes into the archive; -size keeps large files at home.
+    return QStringLiteral("cd ~/Servers && find -L %1 -maxdepth 0 -type f -size -%2k -print0 2>/dev/null | "
+                          "tar --null --no-recursion -h --hard-dereference -b 1 -T - -cf - 2>/dev/null | base64 -w0")
         .arg(paths.join(QLatin1Char(' ')))
-        .arg(MaxIconBytes + 1);
+        .arg(MaxIconBytes / 1024 + 1);
 }
 
-QVector<QByteArray> ServerIcon::ParseFetchAnswer(const QString& answer, int count)
+QVector<QByteArray> ServerIcon::ParseFetchAnswer(const QString& answer, const QStringList& folders)
 {
-    QVector<QByteArray> icons(count);
-    const QStringList records = answer.split(QLatin1Char('\n'));
-    // The answer begins with a line feed, so record i is at i + 1.
-    for (int i = 0; i < count && i + 1 < records.size(); ++i) {
-        const auto decoded = QByteArray::fromBase64Encoding(records[i + 1].trimmed().toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || decoded.decoded.size() > MaxIconBytes || !IsPng(decoded.decoded))
-            continue;
-        icons[i] = decoded.decoded;
+    QVector<QByteArray> icons(folders.size());
+    const auto decoded =
+        QByteArray::fromBase64Encoding(answer.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return icons;
+    const QHash<QString, QByteArray> files = ReadTar(decoded.decoded);
+    for (int i = 0; i < folders.size(); ++i) {
+        const QByteArray icon = files.value(ArchiveName(folders[i]));
+        if (icon.size() <= MaxIconBytes && IsPng(icon))
+            icons[i] = icon;
     }
     return icons;
+}
+
+QHash<QString, QByteArray> ServerIcon::ReadTar(const QByteArray& archive)
+{
+    constexpr qsizetype Block = 512;
+    QHash<QString, QByteArray> files;
+    QString longName;
+    qsizetype pos = 0;
+    while (pos + Block <= archive.size()) {
+        const QByteArray header = archive.mid(pos, Block);
+        if (header.count('\0') == Block)
+            break; // the end-of-archive blocks
+        auto field = [&](int offset, int length) {
+            const QByteArray raw = header.mid(offset, length);
+            const int end = raw.indexOf('\0');
+            return end < 0 ? raw : raw.left(end);
+        };
+        bool ok = false;
+        const qint64 size = field(124, 12).trimmed().toLongLong(&ok, 8);
+        if (!ok || size < 0 || pos + Block + size > archive.size())
+            break;
+        const QByteArray data = archive.mid(pos + Block, size);
+        const char type = header[156];
+        if (type == 'L') {
+            // GNU: the next entry's name, too long for its header.
+            const int end = data.indexOf('\0');
+            longName = QString::fromUtf8(end < 0 ? data : data.left(end));
+        } else {
+            QString name = QString::fromUtf8(field(0, 100));
+            const QByteArray prefix = field(345, 155);
+            // POSIX ustar only: GNU archives keep other fields there.
+            if (header.mid(257, 6) == QByteArray("ustar\0", 6) && !prefix.isEmpty())
+                name = QString::fromUtf8(prefix) + QLatin1Char('/') + name;
+            if (!longName.isEmpty())
+                name = longName;
+            longName.clear();
+            if (type == '0' || type == '\0')
+                files.insert(name, data);
+        }
+        pos += Block + (size + Block - 1) / Block * Block;
+    }
+    return files;
 }
 
 bool ServerIcon::IsPng(const QByteArray& data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -15,14 +16,18 @@ public:
     // Folders per command, so that a command line stays well below the host's argument limit.
     static constexpr int FoldersPerCommand = 500;
 
-    static QString IconPath(const QString& folder) { return "~/Servers/" + folder + "/server-icon.png"; }
+    // The icon's path relative to ~/Servers, as the archive names it.
+    static QString ArchiveName(const QString& folder) { return "./" + folder + "/server-icon.png"; }
 
-    // One command that prints, for each folder in order, a line feed and then the base64 text of
-    // the folder's icon (nothing when it is missing or unreadable). Every path is quoted.
+    // One command that prints the base64 text of a tar archive holding the icons of the folders
+    // that have one of at most MaxIconBytes: a handful of processes on the host, whatever the
+    // number of folders. Every path is quoted.
     static QString FetchCommand(const QStringList& folders);
-    // The icons of the answer to FetchCommand, one per folder; a record that is missing, not
-    // base64, too large or not a PNG picture gives an empty picture.
-    static QVector<QByteArray> ParseFetchAnswer(const QString& answer, int count);
+    // The icons of the answer to FetchCommand, one per folder in order; a folder without a usable
+    // icon (missing, too large, not a PNG picture) gets an empty picture.
+    static QVector<QByteArray> ParseFetchAnswer(const QString& answer, const QStringList& folders);
+    // The files of a tar archive (ustar with GNU long names) by name; stops at the first damage.
+    static QHash<QString, QByteArray> ReadTar(const QByteArray& archive);
 
     // Whether data is a well-formed PNG file: the signature, then chunks with correct lengths and
     // checksums, IHDR first and IEND last.

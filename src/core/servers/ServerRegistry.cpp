@@ -97,7 +97,7 @@ QVector<QByteArray> ServerRegistry::LoadServerIcons(const QStringList& folders)
         QString answer;
         if (!m_runner.RunCommand(ServerIcon::FetchCommand(part), answer, false, false))
             answer.clear();
-        icons += ServerIcon::ParseFetchAnswer(answer, part.size());
+        icons += ServerIcon::ParseFetchAnswer(answer, part);
     }
     return icons;
 }

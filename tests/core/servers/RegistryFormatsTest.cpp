@@ -5,8 +5,11 @@
 #include "servers/ServerRegistry.h"
 #include "servers/ServerStatusFields.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TServState)
@@ -406,20 +409,76 @@ private slots:
         QCOMPARE(ServerIcon::IsPng(data), png);
     }
 
-    void iconAnswer()
+    void iconFetch()
     {
-        // Records in folder order after a leading line feed; bad records give the default picture.
-        const QByteArray icon = fixture("icon-lobby.png");
-        const QByteArray tooLarge = icon + QByteArray(ServerIcon::MaxIconBytes, 'x');
-        const QString answer = "\n" + icon.toBase64() + "\n" + "\n" + "!!not base64!!" + "\n" +
-                               QByteArray("hello").toBase64() + "\n" + tooLarge.toBase64();
-        const QVector<QByteArray> icons = ServerIcon::ParseFetchAnswer(answer, 6);
-        QCOMPARE(icons.size(), 6);
-        QCOMPARE(icons[0], icon);
-        for (int i = 1; i < 6; ++i)
-            QVERIFY2(icons[i].isEmpty(), qPrintable(QString::number(i)));
-        // A short or failed answer still gives one picture per folder.
-        QCOMPARE(ServerIcon::ParseFetchAnswer(QString(), 3), QVector<QByteArray>(3));
+        // The fetch command run by a local shell over a folder tree like the host's: every folder
+        // gets its own icon or none, whatever its name.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray lobby = fixture("icon-lobby.png");
+        const QByteArray survival = fixture("icon-survival.png");
+        const QString weird = "we'ird \"$(touch PWNED)\" `x` dir";
+        const QString dash = "-rf";
+        const QString longName = QString(150, 'L');
+        struct Folder
+        {
+            QString name;
+            QByteArray icon; // written as server-icon.png unless empty
+            QByteArray expected;
+        };
+        const QList<Folder> folders = {
+            {"lobby", lobby, lobby},        {"no-icon", {}, {}},
+            {"not-png", "hello", {}},       {"too-large", lobby + QByteArray(ServerIcon::MaxIconBytes, 'x'), {}},
+            {weird, survival, survival},    {dash, lobby, lobby},
+            {longName, survival, survival}, {"ünïcödé", lobby, lobby},
+        };
+        QStringList names;
+        for (const Folder& folder : folders) {
+            QVERIFY(QDir(home.path()).mkpath("Servers/" + folder.name));
+            names << folder.name;
+            if (folder.icon.isEmpty())
+                continue;
+            QFile file(home.path() + "/Servers/" + folder.name + "/server-icon.png");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(folder.icon);
+        }
+        // A linked icon, and a folder listed twice.
+        QVERIFY(QDir(home.path()).mkpath("Servers/linked"));
+        QVERIFY(QFile::link(home.path() + "/Servers/lobby/server-icon.png",
+                            home.path() + "/Servers/linked/server-icon.png"));
+        names << "linked"
+              << "lobby";
+
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        shell.setProcessEnvironment(env);
+        shell.setWorkingDirectory(home.path());
+        shell.start("bash", {"-c", ServerIcon::FetchCommand(names)});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(shell.exitCode(), 0);
+        const QVector<QByteArray> icons =
+            ServerIcon::ParseFetchAnswer(QString::fromUtf8(shell.readAllStandardOutput()), names);
+        QCOMPARE(icons.size(), names.size());
+        for (int i = 0; i < folders.size(); ++i)
+            QVERIFY2(icons[i] == folders[i].expected, qPrintable(folders[i].name));
+        QCOMPARE(icons[folders.size()], lobby);
+        QCOMPARE(icons[folders.size() + 1], lobby);
+        QVERIFY(!QFile::exists(home.path() + "/PWNED"));
+        QVERIFY(!QFile::exists(home.path() + "/Servers/PWNED"));
+    }
+
+    void iconAnswerDamage()
+    {
+        // No answer, an answer that is not base64, a cut archive: one empty picture per folder.
+        const QStringList folders{"a", "b"};
+        QCOMPARE(ServerIcon::ParseFetchAnswer(QString(), folders), QVector<QByteArray>(2));
+        QCOMPARE(ServerIcon::ParseFetchAnswer("!!not base64!!", folders), QVector<QByteArray>(2));
+        QByteArray header(512, '\0');
+        header.replace(0, 19, "./a/server-icon.png");
+        header.replace(124, 11, "00000001000"); // 512 bytes, only 10 of them sent
+        QCOMPARE(ServerIcon::ParseFetchAnswer((header + QByteArray(10, 'x')).toBase64(), folders),
+                 QVector<QByteArray>(2));
     }
 };
 
