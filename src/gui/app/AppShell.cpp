@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "remotefs/RemoteFiles.h"
 #include "servers/ServerController.h"
+#include "servers/ServerLifecycleController.h"
 #include "servers/ServerListPanel.h"
 #include "servers/ServersPage.h"
 #include "servers/ServerView.h"
@@ -49,6 +50,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     // The About page's update check may end the program; signed in, that is the usual shutdown.
     connect(m_main->About(), &AboutPage::endProgramRequested, m_main, &QWidget::close);
     WireServers();
+    WireLifecycle();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -59,6 +61,7 @@ AppShell::~AppShell()
     // The refresh thread first: it must not hand work to windows that are going away.
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
+    delete m_lifecycle;
     delete m_servers;
     m_files.reset();
     delete m_splash;
@@ -84,6 +87,16 @@ void AppShell::WireServers()
     connect(m_servers, &ServerController::serverPaneClosed, m_timers, &AppTimers::StopServerTimers);
     connect(m_logins, &LoginController::reloadServersRequested, m_servers,
             ActionGuard::Guarded([this] { m_servers->ReloadServers(); }));
+}
+
+void AppShell::WireLifecycle()
+{
+    m_lifecycle = new ServerLifecycleController(*m_runner, *m_files, *m_servers, this);
+    m_lifecycle->SetTimers(*m_timers);
+    connect(m_main, &MainWindow::settingsLoaded, m_lifecycle,
+            [this] { m_lifecycle->SetKeepLogs(m_main->Preferences().KeepLogs); });
+    connect(m_lifecycle, &ServerLifecycleController::keepLogsChanged, m_main,
+            [this](bool keep) { m_main->Preferences().KeepLogs = keep; });
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

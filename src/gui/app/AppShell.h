@@ -12,6 +12,7 @@ class LoginController;
 class MainWindow;
 class RemoteFiles;
 class ServerController;
+class ServerLifecycleController;
 class SplashWindow;
 class TCommandRunner;
 class TransferWindow;
@@ -45,6 +46,8 @@ public:
     WaitWindowController* WaitControl() const { return m_waitControl; }
     // The server list of the side bar, the server view and the registry behind them.
     ServerController* Servers() const { return m_servers; }
+    // Start, stop, restart, terminate, the console and the online players of the open server.
+    ServerLifecycleController* Lifecycle() const { return m_lifecycle; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -67,6 +70,8 @@ private:
     void FormActivate();
     // The server list in the side bar, the server view, the reloads after login and the status poll.
     void WireServers();
+    // The status buttons, the Console tab and the online players, with their timers and "KeepLogs".
+    void WireLifecycle();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -78,6 +83,7 @@ private:
     WaitWindowController* m_waitControl = nullptr;
     std::unique_ptr<RemoteFiles> m_files;
     ServerController* m_servers = nullptr;
+    ServerLifecycleController* m_lifecycle = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;

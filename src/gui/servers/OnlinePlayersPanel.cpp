@@ -22,7 +22,8 @@ OnlinePlayersPanel::OnlinePlayersPanel(QWidget* parent) : QWidget(parent)
     m_list = new QListWidget(m_listPanel);
     m_list->setObjectName(QStringLiteral("OnlinePlayersList"));
     auto* listLayout = new QVBoxLayout(m_listPanel);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setContentsMargins(12, 12, 12, 12);
+    listLayout->setSpacing(8);
     listLayout->addWidget(m_status);
     listLayout->addWidget(m_list, 1);
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "access/TServerAccess.h"
+#include "servers/ActionOutcome.h"
+#include "servers/ILifecycleUi.h"
+
+#include <QObject>
+#include <QPointer>
+
+class AppTimers;
+class ConsoleController;
+class ConsolePage;
+class ICommandRunner;
+class OnlinePlayersPanel;
+class QTabWidget;
+class QTimer;
+class RemoteFiles;
+class ServerController;
+class ServerLifecycle;
+
+// Wires the start, stop, restart and terminate buttons of the "Server Information" page, the
+// "Console" tab and the "Online Players" view to the lifecycle and the console, shows what their
+// actions come to, and runs the console and online-players timers for the tab that is open.
+class ServerLifecycleController : public QObject, public ILifecycleUi
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* OnlinePlayersCaption = "Online Players";
+
+    ServerLifecycleController(ICommandRunner& runner, RemoteFiles& files, ServerController& servers,
+                              QObject* parent = nullptr);
+    ~ServerLifecycleController() override;
+
+    ConsoleController& Console() { return *m_console; }
+    ServerLifecycle& Lifecycle() { return *m_lifecycle; }
+    ConsolePage* Page() const;
+    OnlinePlayersPanel* OnlinePanel() const;
+    QTabWidget* PlayersTabs() const;
+
+    // The main window's ConsoleUpdate (1 s) and OnlineUpdate (3 s) timers.
+    void SetTimers(AppTimers& timers);
+    // "KeepLogs" as read from the local settings.
+    void SetKeepLogs(bool keep);
+
+    // ILifecycleUi
+    bool Confirm(const QString& title, const QString& text) override;
+    void StatusPoll() override;
+    void RefreshServerView() override;
+
+signals:
+    // The user ticked or unticked "Keep logs after shutdown"; the local settings keep it.
+    void keepLogsChanged(bool keep);
+
+private:
+    // Shows a refusal (then abandons the action) or a failure.
+    void Report(const ActionOutcome& outcome);
+    void OnRun(const QString& text);
+    void OnKeepLogs(bool keep);
+    // The tab-change rules: what opening a tab refreshes, and which timer runs.
+    void OnTabChanged();
+    void OnPlayersSubTab();
+    void OnViewShown(bool shown);
+    void OnSessionsChanged();
+    void OnConsoleTick();
+    void OnOnlineTick();
+    void UpdateOnlinePlayers();
+    bool ServerOpen() const;
+    bool TabActive(TServPageAccess tab) const;
+    bool OnlineSubTabActive() const;
+
+    ServerController& m_servers;
+    ConsoleController* m_console = nullptr;
+    ServerLifecycle* m_lifecycle = nullptr;
+    QPointer<ConsolePage> m_page;
+    QPointer<QTabWidget> m_playersTabs;
+    QPointer<OnlinePlayersPanel> m_online;
+    QTimer* m_consoleTimer = nullptr;
+    QTimer* m_onlineTimer = nullptr;
+    bool m_viewShown = false;
+};
