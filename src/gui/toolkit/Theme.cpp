@@ -105,6 +105,13 @@ QProgressBar {
     color: #f2f2f2; min-height: 20px;
 }
 QProgressBar::chunk { background: %1; border-radius: 4px; }
+QScrollBar:vertical { background: #1b1b1b; width: 12px; margin: 0; }
+QScrollBar:horizontal { background: #1b1b1b; height: 12px; margin: 0; }
+QScrollBar::handle:vertical { background: #4a4a4a; border-radius: 4px; min-height: 24px; margin: 2px; }
+QScrollBar::handle:horizontal { background: #4a4a4a; border-radius: 4px; min-width: 24px; margin: 2px; }
+QScrollBar::handle:hover { background: #5e5e5e; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QSplitter::handle { background: #2a2a2a; }
 QSplitter::handle:hover { background: %1; }
 #SideBar, #NavigationBar { background: #191919; }
