@@ -419,19 +419,15 @@ bool RemoteFiles::LoadFileStream(const QString& filePath, QByteArray& data)
 
 bool RemoteFiles::WriteFileStream(const QString& filePath, const QByteArray& data)
 {
-    qint64 offset = 0;
-    return StreamToFile(
-        filePath, data.size(),
-        [&](char* buffer, qint64 capacity) {
-            const qint64 count = qMin(capacity, qint64(data.size()) - offset);
-            memcpy(buffer, data.constData() + offset, size_t(count));
-            offset += count;
-            return count;
-        },
-        false);
+    return StreamBytesToFile(filePath, data, false);
 }
 
 bool RemoteFiles::AppendFileStream(const QString& filePath, const QByteArray& data)
+{
+    return StreamBytesToFile(filePath, data, true);
+}
+
+bool RemoteFiles::StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append)
 {
     qint64 offset = 0;
     return StreamToFile(
@@ -442,7 +438,7 @@ bool RemoteFiles::AppendFileStream(const QString& filePath, const QByteArray& da
             offset += count;
             return count;
         },
-        true);
+        append);
 }
 
 // ---- Between this computer and the host ----

@@ -84,6 +84,7 @@ private:
     QString SingleValue(const QString& command);
     // Streams size bytes from read into a temporary file beside filePath and, once all of them
     // have arrived, renames it over filePath (or appends it to filePath).
+    bool StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append);
     bool StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
                       bool append);
     // Streams the bytes of filePath into write as they arrive.
