@@ -253,7 +253,7 @@ void UpdateClientTest::download()
     QTemporaryDir work;
     QByteArray installer(installerSize, Qt::Uninitialized);
     for (int i = 0; i < installer.size(); ++i)
-        installer[i] = char((i * 7919) >> 3);
+        installer[i] = char((quint32(i) * 7919u) >> 3);
     const QString served = work.filePath(QStringLiteral("served.bin"));
     QVERIFY(writeFile(served, installer));
     const QString target = work.filePath(QStringLiteral("velmora-download.run"));
