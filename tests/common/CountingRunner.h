@@ -12,6 +12,8 @@ public:
     explicit CountingRunner(ICommandRunner& inner) : m_inner(inner) {}
 
     int count() const { return m_commands.size(); }
+    // How many command lines contain part.
+    int count(const QString& part) const { return m_commands.filter(part).size(); }
     const QStringList& commands() const { return m_commands; }
     void reset() { m_commands.clear(); }
 

@@ -2,6 +2,7 @@
 
 #include "access/ConnectionSettings.h"
 #include "toolkit/ActionGuard.h"
+#include "toolkit/SectionHeading.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,12 +23,7 @@ ConnectionDialog::ConnectionDialog(ConnectionSettings& settings, LoginFunction l
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(14);
 
-    auto* heading = new QLabel(tr("Connect to your server host"), this);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
-    heading->setFont(headingFont);
-    layout->addWidget(heading);
+    layout->addWidget(new SectionHeading(tr("Connect to your server host"), this));
 
     auto* form = new QFormLayout;
     form->setHorizontalSpacing(16);

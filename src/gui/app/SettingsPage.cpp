@@ -1,6 +1,7 @@
 #include "SettingsPage.h"
 
 #include "app/UserSettings.h"
+#include "toolkit/SectionHeading.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -31,12 +32,7 @@ SettingsPage::SettingsPage(UserSettings& settings, QWidget* parent) : Page(tr("S
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(14);
 
-    auto* heading = new QLabel(tr("Chat"), this);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
-    heading->setFont(headingFont);
-    layout->addWidget(heading);
+    layout->addWidget(new SectionHeading(tr("Chat"), this));
 
     auto* form = new QFormLayout;
     form->setHorizontalSpacing(18);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/TAccess.h"
+#include "CountingRunner.h"
 #include "RecordingRunner.h"
 #include "remotefs/RemoteFiles.h"
 #include "servers/ConsoleController.h"
@@ -71,32 +72,6 @@ public:
 
 private:
     ServerRegistry& m_registry;
-};
-
-// Passes every command on to another runner and keeps the command lines.
-class ForwardingRunner : public ICommandRunner
-{
-public:
-    explicit ForwardingRunner(ICommandRunner& inner) : m_inner(inner) {}
-
-    QStringList commands;
-
-    bool RunCommand(const QString& command, QString& data, bool errShow = true, bool silent = false) override
-    {
-        commands.append(command);
-        return m_inner.RunCommand(command, data, errShow, silent);
-    }
-    bool RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent = false) override
-    {
-        commands.append(command);
-        return m_inner.RunStreamCommand(command, io, data, silent);
-    }
-    bool CommandBusy() const override { return m_inner.CommandBusy(); }
-
-    int count(const QString& part) const { return commands.filter(part).size(); }
-
-private:
-    ICommandRunner& m_inner;
 };
 
 namespace lifecycle_fixture {

@@ -16,7 +16,7 @@ namespace {
 // The lifecycle and the console on a real session with the test host, lobby open in the view.
 struct HostRig
 {
-    ForwardingRunner runner;
+    CountingRunner runner;
     RemoteFiles files{runner};
     ServerRegistry registry{runner, files};
     TAccess access = accessWith(allActions());
@@ -155,7 +155,7 @@ private slots:
         HostRig rig(*m_session.runner);
         QCOMPARE(rig.lifecycle.Start().kind(), ActionOutcome::Kind::Done);
         QVERIFY(sessionExists("lobby"));
-        QVERIFY(rig.runner.commands.contains("~/'Servers/Services/lobby.sh'"));
+        QVERIFY(rig.runner.commands().contains("~/'Servers/Services/lobby.sh'"));
         QVERIFY(waitForConsole("lobby", "Done ("));
         rig.poll();
         QCOMPARE(rig.state(), QString("Started"));

@@ -1,0 +1,9 @@
+#include "SectionHeading.h"
+
+SectionHeading::SectionHeading(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    QFont headingFont = font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
+    setFont(headingFont);
+}
