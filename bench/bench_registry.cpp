@@ -1,11 +1,11 @@
 // Listing the servers of a host with their icons: time and number of remote commands for a
 // registry of 50 servers, against fetching each icon with a transfer of its own.
-#include "access/TAccess.h"
+#include "core/access/TAccess.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/servers/ServerRegistry.h"
+#include "core/transport/CommandRunner.h"
 #include "CountingRunner.h"
-#include "remotefs/RemoteFiles.h"
-#include "servers/ServerRegistry.h"
 #include "TestHost.h"
-#include "transport/CommandRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

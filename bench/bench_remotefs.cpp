@@ -1,11 +1,11 @@
 // Upload and download of one file through Velmora's remote files and, in the same run, through
 // OpenSSH's scp (on a shared master connection, so neither side pays for a handshake), to the same
 // host. Prints MB/s of each and the ratio Velmora/scp.
-#include "remotefs/RemoteFiles.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/transport/CommandRunner.h"
+#include "core/transport/SshExec.h"
+#include "core/transport/SshSession.h"
 #include "TestHost.h"
-#include "transport/CommandRunner.h"
-#include "transport/SshExec.h"
-#include "transport/SshSession.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

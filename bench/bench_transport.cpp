@@ -1,8 +1,8 @@
 // Round trip of a trivial command over one SSH session: Velmora's transport against OpenSSH with
 // connection sharing, on the same host. Also the cost of the first command of a new session.
+#include "core/transport/SshExec.h"
+#include "core/transport/SshSession.h"
 #include "TestHost.h"
-#include "transport/SshExec.h"
-#include "transport/SshSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "app/AppShell.h"
-#include "toolkit/Icons.h"
-#include "toolkit/Theme.h"
+#include "gui/app/AppShell.h"
+#include "gui/toolkit/Icons.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QApplication>
 

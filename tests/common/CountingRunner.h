@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/ICommandRunner.h"
+#include "core/transport/ICommandRunner.h"
 
 #include <QStringList>
 
@@ -17,19 +17,26 @@ public:
     const QStringList& commands() const { return m_commands; }
     void reset() { m_commands.clear(); }
 
-    bool RunCommand(const QString& command, QString& data, bool errShow = true, bool silent = false) override
+    TCommandResult Run(const QString& command, bool silent = false) override
     {
         m_commands.append(command);
-        return m_inner.RunCommand(command, data, errShow, silent);
+        return m_inner.Run(command, silent);
     }
 
-    bool RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent = false) override
+    TCommandResult RunStream(const QString& command, TExecIo& io, bool silent = false) override
     {
         m_commands.append(command);
-        return m_inner.RunStreamCommand(command, io, data, silent);
+        return m_inner.RunStream(command, io, silent);
+    }
+
+    void Submit(const QString& command, std::function<void(const TCommandResult&)> done) override
+    {
+        m_commands.append(command);
+        m_inner.Submit(command, std::move(done));
     }
 
     bool CommandBusy() const override { return m_inner.CommandBusy(); }
+    RemoteWorkGate& Gate() override { return m_inner.Gate(); }
 
 private:
     ICommandRunner& m_inner;

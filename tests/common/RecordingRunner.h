@@ -1,13 +1,15 @@
 #pragma once
 
-#include "transport/ICommandRunner.h"
+#include "core/transport/ICommandRunner.h"
+#include "core/transport/RemoteWorkGate.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 // A command runner that runs nothing: it records every command line and answers from a script of
-// replies, for tests where the exact command lines are the point.
+// replies, for tests where the exact command lines are the point. Submitted commands are answered
+// at once, in order with the others.
 class RecordingRunner : public ICommandRunner
 {
 public:
@@ -32,47 +34,49 @@ public:
         m_replies.clear();
     }
 
-    bool RunCommand(const QString& command, QString& data, bool errShow = true, bool silent = false) override
+    TCommandResult Run(const QString& command, bool silent = false) override
     {
         Q_UNUSED(silent);
-        m_commands.append(command);
-        const Reply reply = m_replies.isEmpty() ? Reply{} : m_replies.takeFirst();
-        if (reply.exitCode != 0) {
-            data = errShow ? QString("Error Code%1: %2").arg(reply.exitCode).arg(reply.err) : QString();
-            return false;
-        }
-        data = reply.out;
-        return true;
+        return Answer(command);
     }
 
-    bool RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent = false) override
+    TCommandResult RunStream(const QString& command, TExecIo& io, bool silent = false) override
     {
         Q_UNUSED(silent);
-        m_commands.append(command);
-        const Reply reply = m_replies.isEmpty() ? Reply{} : m_replies.takeFirst();
+        TCommandResult result = Answer(command);
         if (io.ReadInput) {
             char buffer[65536];
             while (io.ReadInput(buffer, sizeof buffer) > 0) {
             }
         }
-        const QByteArray out = reply.out.toUtf8();
-        if (io.WriteOutput)
-            io.WriteOutput(out.constData(), out.size());
-        else
-            io.StdOut = out;
-        io.StdErr = reply.err.toUtf8();
-        io.ExitCode = reply.exitCode;
-        if (reply.exitCode != 0) {
-            data = QString("Error Code%1: %2").arg(reply.exitCode).arg(reply.err);
-            return false;
+        if (io.WriteOutput) {
+            io.WriteOutput(result.StdOut.constData(), result.StdOut.size());
+            result.StdOut.clear();
         }
-        data.clear();
-        return true;
+        return result;
+    }
+
+    void Submit(const QString& command, std::function<void(const TCommandResult&)> done) override
+    {
+        done(Answer(command));
     }
 
     bool CommandBusy() const override { return false; }
+    RemoteWorkGate& Gate() override { return m_gate; }
 
 private:
+    TCommandResult Answer(const QString& command)
+    {
+        m_commands.append(command);
+        const Reply reply = m_replies.isEmpty() ? Reply{} : m_replies.takeFirst();
+        TCommandResult result;
+        result.ExitStatus = reply.exitCode;
+        result.StdOut = reply.out.toUtf8();
+        result.StdErr = reply.err.toUtf8();
+        return result;
+    }
+
     QStringList m_commands;
     QList<Reply> m_replies;
+    RemoteWorkGate m_gate;
 };

@@ -1,6 +1,6 @@
 #include "TestSession.h"
 
-#include "transport/SshErrors.h"
+#include "core/transport/SshErrors.h"
 
 #include <sys/socket.h>
 

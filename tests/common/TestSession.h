@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/transport/CommandRunner.h"
 #include "TestHost.h"
-#include "transport/CommandRunner.h"
 
 #include <memory>
 

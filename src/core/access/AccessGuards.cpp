@@ -1,4 +1,4 @@
-#include "AccessGuards.h"
+#include "core/access/AccessGuards.h"
 
 #include <array>
 #include <iterator>

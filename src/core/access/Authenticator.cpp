@@ -1,6 +1,6 @@
-#include "Authenticator.h"
+#include "core/access/Authenticator.h"
 
-#include "AccessGuards.h"
+#include "core/access/AccessGuards.h"
 
 Authenticator::Authenticator(SecurityLoginPrompt prompt, Clock clock) : m_prompt(std::move(prompt))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TAccess.h"
+#include "core/access/TAccess.h"
 
 #include <functional>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "LoginKey.h"
+#include "core/access/LoginKey.h"
 
-#include "TextCipher.h"
+#include "core/access/TextCipher.h"
 
 #include <QStringList>
 
@@ -8,23 +8,23 @@ namespace {
 const QChar Separator = QLatin1Char('\r');
 }
 
-AccessResult LoginKey::MakeLoginKey(const ConnectionSettings& settings, QString& key)
+Result<> LoginKey::MakeLoginKey(const ConnectionSettings& settings, QString& key)
 {
     if (settings.Host.contains(Separator) || settings.Username.contains(Separator) ||
         settings.Password.contains(Separator))
-        return AccessResult::Failure(
+        return Result<>::Failure(
             QStringLiteral("A login key cannot hold a host, user name or password with a carriage return."));
     const QString plain =
         QStringList{settings.Host, settings.Username, settings.Password, QString::number(settings.Port)}.join(
             Separator);
     key = TextCipher::Encipher(plain, TextCipher::LoginKeyConstant);
-    return AccessResult::Success();
+    return Result<>::Done();
 }
 
-AccessResult LoginKey::ReadLoginKey(const QString& key, ConnectionSettings& settings)
+Result<> LoginKey::ReadLoginKey(const QString& key, ConnectionSettings& settings)
 {
-    const AccessResult invalid =
-        AccessResult::Failure(QString::fromLatin1(InvalidKeyText), QString::fromLatin1(InvalidKeyTitle));
+    const Result<> invalid =
+        Result<>::Failure(QString::fromLatin1(InvalidKeyText), QString::fromLatin1(InvalidKeyTitle));
     const QStringList parts = TextCipher::Decipher(key, TextCipher::LoginKeyConstant).split(Separator);
     if (parts.size() < 4)
         return invalid;
@@ -36,5 +36,5 @@ AccessResult LoginKey::ReadLoginKey(const QString& key, ConnectionSettings& sett
     settings.Username = parts[1];
     settings.Password = parts[2];
     settings.Port = static_cast<quint16>(port);
-    return AccessResult::Success();
+    return Result<>::Done();
 }

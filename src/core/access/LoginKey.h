@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AccessResult.h"
-#include "ConnectionSettings.h"
+#include "core/access/ConnectionSettings.h"
+#include "core/platform/Result.h"
 
 #include <QString>
 
@@ -15,9 +15,9 @@ public:
 
     // Makes the key for Host, Username, Password and Port. Fails when a field holds a carriage
     // return, since such a key would read back as other settings.
-    static AccessResult MakeLoginKey(const ConnectionSettings& settings, QString& key);
+    static Result<> MakeLoginKey(const ConnectionSettings& settings, QString& key);
 
     // Reads a key into settings. An invalid key fails with the "Invalid key" title and text and
     // leaves settings unchanged.
-    static AccessResult ReadLoginKey(const QString& key, ConnectionSettings& settings);
+    static Result<> ReadLoginKey(const QString& key, ConnectionSettings& settings);
 };

@@ -1,4 +1,4 @@
-#include "LoginState.h"
+#include "core/access/LoginState.h"
 
 LoginState& LoginState::Instance()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConnectionSettings.h"
-#include "TAccess.h"
+#include "core/access/ConnectionSettings.h"
+#include "core/access/TAccess.h"
 
 #include <QString>
 

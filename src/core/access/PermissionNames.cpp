@@ -1,4 +1,4 @@
-#include "PermissionNames.h"
+#include "core/access/PermissionNames.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TAccess.h"
-#include "TServerAccess.h"
+#include "core/access/TAccess.h"
+#include "core/access/TServerAccess.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "SavedLogins.h"
+#include "core/access/SavedLogins.h"
 
-#include "platform/AppDataFolder.h"
+#include "core/platform/AppDataFolder.h"
 
 #include <QFile>
 #include <QSettings>
@@ -29,22 +29,22 @@ QString iniText(const QVariant& value)
 
 // QSaveFile, which QSettings writes through, keeps the permissions of an existing file; so the file
 // is made private before any password goes into it.
-AccessResult writeIni(const QString& path, const QList<QPair<const char*, QVariant>>& values)
+Result<> writeIni(const QString& path, const QList<QPair<const char*, QVariant>>& values)
 {
     if (QFile::exists(path))
         AppData::MakePrivate(path);
     else if (!AppData::WritePrivateFile(path, QByteArray()))
-        return AccessResult::Failure(QStringLiteral("Could not write %1.").arg(path));
+        return Result<>::Failure(QStringLiteral("Could not write %1.").arg(path));
     {
         QSettings ini(path, QSettings::IniFormat);
         for (const auto& value : values)
             ini.setValue(key(value.first), value.second);
         ini.sync();
         if (ini.status() != QSettings::NoError)
-            return AccessResult::Failure(QStringLiteral("Could not write %1.").arg(path));
+            return Result<>::Failure(QStringLiteral("Could not write %1.").arg(path));
     }
     AppData::MakePrivate(path);
-    return AccessResult::Success();
+    return Result<>::Done();
 }
 
 } // namespace
@@ -69,11 +69,11 @@ QString SavedLogins::AccountLoginPath()
     return inAppData(AccountLoginName);
 }
 
-AccessResult SavedLogins::ReadLogin(LoginState& state)
+Result<> SavedLogins::ReadLogin(LoginState& state)
 {
     QSettings ini(state.CurrentLoginFile(), QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
-        return AccessResult::Failure(QStringLiteral("Could not read %1.").arg(state.CurrentLoginFile()));
+        return Result<>::Failure(QStringLiteral("Could not read %1.").arg(state.CurrentLoginFile()));
     ConnectionSettings& settings = state.Settings();
     if (ini.contains(key("Host")))
         settings.Host = iniText(ini.value(key("Host")));
@@ -87,10 +87,10 @@ AccessResult SavedLogins::ReadLogin(LoginState& state)
         settings.Username = iniText(ini.value(key("Username")));
     if (ini.contains(key("Password")))
         settings.Password = iniText(ini.value(key("Password")));
-    return AccessResult::Success();
+    return Result<>::Done();
 }
 
-AccessResult SavedLogins::WriteLogin(const LoginState& state)
+Result<> SavedLogins::WriteLogin(const LoginState& state)
 {
     const ConnectionSettings& settings = state.Settings();
     return writeIni(state.CurrentLoginFile(), {{"Host", settings.Host},
@@ -107,41 +107,41 @@ QString SavedLogins::GetPassword()
     return QString::fromUtf8(file.readAll());
 }
 
-AccessResult SavedLogins::SetPassword(const QString& Value)
+Result<> SavedLogins::SetPassword(const QString& Value)
 {
     if (!AppData::WritePrivateFile(PasswordPath(), Value.toUtf8()))
-        return AccessResult::Failure(QStringLiteral("Could not write %1.").arg(PasswordPath()));
-    return AccessResult::Success();
+        return Result<>::Failure(QStringLiteral("Could not write %1.").arg(PasswordPath()));
+    return Result<>::Done();
 }
 
-AccessResult SavedLogins::CopyAccessLogin(const QString& sourceFile)
+Result<> SavedLogins::CopyAccessLogin(const QString& sourceFile)
 {
     QFile source(sourceFile);
     if (!source.open(QIODevice::ReadOnly))
-        return AccessResult::Failure(QStringLiteral("Could not read %1.").arg(sourceFile));
+        return Result<>::Failure(QStringLiteral("Could not read %1.").arg(sourceFile));
     if (!AppData::WritePrivateFile(AccessLoginPath(), source.readAll()))
-        return AccessResult::Failure(QStringLiteral("Could not write %1.").arg(AccessLoginPath()));
-    return AccessResult::Success();
+        return Result<>::Failure(QStringLiteral("Could not write %1.").arg(AccessLoginPath()));
+    return Result<>::Done();
 }
 
-AccessResult SavedLogins::ReadAccountLogin(const QString& path, SavedAccountLogin& login)
+Result<> SavedLogins::ReadAccountLogin(const QString& path, SavedAccountLogin& login)
 {
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
-        return AccessResult::Failure(QStringLiteral("Could not read %1.").arg(path));
+        return Result<>::Failure(QStringLiteral("Could not read %1.").arg(path));
     login.Hash = iniText(ini.value(key("Hash")));
     login.Username = iniText(ini.value(key("Username")));
     login.Password = iniText(ini.value(key("Password")));
-    return AccessResult::Success();
+    return Result<>::Done();
 }
 
-AccessResult SavedLogins::WriteAccountLogin(const SavedAccountLogin& login)
+Result<> SavedLogins::WriteAccountLogin(const SavedAccountLogin& login)
 {
     return writeIni(AccountLoginPath(),
                     {{"Hash", login.Hash}, {"Username", login.Username}, {"Password", login.Password}});
 }
 
-AccessResult SavedLogins::DeleteLoginMethods(LoginState& state)
+Result<> SavedLogins::DeleteLoginMethods(LoginState& state)
 {
     state.Access().Enabled = false;
     QStringList failed;
@@ -150,6 +150,6 @@ AccessResult SavedLogins::DeleteLoginMethods(LoginState& state)
             failed << path;
     }
     if (!failed.isEmpty())
-        return AccessResult::Failure(QStringLiteral("Could not delete %1.").arg(failed.join(QStringLiteral(", "))));
-    return AccessResult::Success();
+        return Result<>::Failure(QStringLiteral("Could not delete %1.").arg(failed.join(QStringLiteral(", "))));
+    return Result<>::Done();
 }

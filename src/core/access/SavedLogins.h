@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AccessResult.h"
-#include "LoginState.h"
-#include "SavedAccountLogin.h"
+#include "core/access/LoginState.h"
+#include "core/access/SavedAccountLogin.h"
+#include "core/platform/Result.h"
 
 #include <QString>
 
@@ -24,22 +24,22 @@ public:
 
     // Reads Host, Port, Username and Password of the current login file into the connection settings.
     // A missing key leaves its field; a Port that is not a port number keeps the current Port.
-    static AccessResult ReadLogin(LoginState& state);
+    static Result<> ReadLogin(LoginState& state);
     // Writes the four connection settings into the current login file.
-    static AccessResult WriteLogin(const LoginState& state);
+    static Result<> WriteLogin(const LoginState& state);
 
     // The password of "login.access" (UTF-8, no byte-order mark); empty when there is none.
     static QString GetPassword();
-    static AccessResult SetPassword(const QString& Value);
+    static Result<> SetPassword(const QString& Value);
 
     // Keeps a copy of the chosen access file as "login.access".
-    static AccessResult CopyAccessLogin(const QString& sourceFile);
+    static Result<> CopyAccessLogin(const QString& sourceFile);
 
     // "accesslogin.dat": the saved account login. Missing keys read as empty text.
-    static AccessResult ReadAccountLogin(const QString& path, SavedAccountLogin& login);
-    static AccessResult WriteAccountLogin(const SavedAccountLogin& login);
+    static Result<> ReadAccountLogin(const QString& path, SavedAccountLogin& login);
+    static Result<> WriteAccountLogin(const SavedAccountLogin& login);
 
     // Forgets the saved logins: the current access stops being Enabled and "login.access",
     // "login.ini" and "accesslogin.dat" are deleted where present. "password.dat" stays.
-    static AccessResult DeleteLoginMethods(LoginState& state);
+    static Result<> DeleteLoginMethods(LoginState& state);
 };

@@ -1,7 +1,7 @@
-#include "TAccess.h"
+#include "core/access/TAccess.h"
 
-#include "platform/AppDataFolder.h"
-#include "TextCipher.h"
+#include "core/access/TextCipher.h"
+#include "core/platform/AppDataFolder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -52,9 +52,9 @@ private:
     int m_pos = 0;
 };
 
-AccessResult missingLine()
+Result<> missingLine()
 {
-    return AccessResult::Failure(QStringLiteral("The access text ends too early."));
+    return Result<>::Failure(QStringLiteral("The access text ends too early."));
 }
 
 } // namespace
@@ -94,10 +94,10 @@ int TAccess::AddServer(const TServerAccess& Server)
     return FServers.size() - 1;
 }
 
-AccessResult TAccess::AddServer(const QString& ServerUnparsed, int* Index)
+Result<> TAccess::AddServer(const QString& ServerUnparsed, int* Index)
 {
     TServerAccess rule;
-    const AccessResult result = rule.FromString(ServerUnparsed);
+    const Result<> result = rule.FromString(ServerUnparsed);
     if (!result)
         return result;
     const int position = AddServer(rule);
@@ -132,17 +132,17 @@ QString TAccess::ToString(const QString& APassword, const ConnectionSettings& Ho
     return TextCipher::Encipher(plainText(&HostSettings), TextCipher::PasswordKey(APassword));
 }
 
-AccessResult TAccess::FromString(const QString& AString, const QString& APassword)
+Result<> TAccess::FromString(const QString& AString, const QString& APassword)
 {
     return fromString(AString, APassword, nullptr);
 }
 
-AccessResult TAccess::FromString(const QString& AString, const QString& APassword, ConnectionSettings& HostSettings)
+Result<> TAccess::FromString(const QString& AString, const QString& APassword, ConnectionSettings& HostSettings)
 {
     return fromString(AString, APassword, &HostSettings);
 }
 
-AccessResult TAccess::fromString(const QString& AString, const QString& APassword, ConnectionSettings* HostSettings)
+Result<> TAccess::fromString(const QString& AString, const QString& APassword, ConnectionSettings* HostSettings)
 {
     // Read into a copy so that a wrong password never leaves a half-read access or half-set host.
     TAccess parsed;
@@ -152,7 +152,7 @@ AccessResult TAccess::fromString(const QString& AString, const QString& APasswor
 
     const QStringList lines = splitLines(TextCipher::Decipher(AString, TextCipher::PasswordKey(APassword)));
     LineReader reader(lines);
-    const auto fail = [this](const AccessResult& error) {
+    const auto fail = [this](const Result<>& error) {
         *this = TAccess();
         Enabled = true;
         return error;
@@ -171,7 +171,7 @@ AccessResult TAccess::fromString(const QString& AString, const QString& APasswor
         bool ok = false;
         const int portNumber = port.toInt(&ok);
         if (!ok || portNumber < 0 || portNumber > 65535)
-            return fail(AccessResult::Failure(QStringLiteral("The port of the access text is not a port number.")));
+            return fail(Result<>::Failure(QStringLiteral("The port of the access text is not a port number.")));
         host.Port = static_cast<quint16>(portNumber);
     }
 
@@ -183,14 +183,14 @@ AccessResult TAccess::fromString(const QString& AString, const QString& APasswor
         bool ok = false;
         const int bit = item.toInt(&ok);
         if (!ok)
-            return fail(AccessResult::Failure(QStringLiteral("The global rights hold a value that is not a number.")));
+            return fail(Result<>::Failure(QStringLiteral("The global rights hold a value that is not a number.")));
         if (bit >= 0 && bit < TMainPermsSet::Capacity)
             parsed.FPerms.IncludeBit(bit);
     }
 
     if (!reader.next(line))
         return fail(missingLine());
-    AccessResult result = parsed.FDefaultAccess.FromString(line);
+    Result<> result = parsed.FDefaultAccess.FromString(line);
     if (!result)
         return fail(result);
 
@@ -203,26 +203,26 @@ AccessResult TAccess::fromString(const QString& AString, const QString& APasswor
     *this = parsed;
     if (HostSettings)
         *HostSettings = host;
-    return AccessResult::Success();
+    return Result<>::Done();
 }
 
-AccessResult TAccess::LoadFromFile(const QString& Filename, const QString& APassword)
+Result<> TAccess::LoadFromFile(const QString& Filename, const QString& APassword)
 {
     return loadFromFile(Filename, APassword, nullptr);
 }
 
-AccessResult TAccess::LoadFromFile(const QString& Filename, const QString& APassword, ConnectionSettings& HostSettings)
+Result<> TAccess::LoadFromFile(const QString& Filename, const QString& APassword, ConnectionSettings& HostSettings)
 {
     return loadFromFile(Filename, APassword, &HostSettings);
 }
 
-AccessResult TAccess::loadFromFile(const QString& Filename, const QString& APassword, ConnectionSettings* HostSettings)
+Result<> TAccess::loadFromFile(const QString& Filename, const QString& APassword, ConnectionSettings* HostSettings)
 {
     QFile file(Filename);
     if (!file.open(QIODevice::ReadOnly)) {
         *this = TAccess();
         Enabled = true;
-        return AccessResult::Failure(QStringLiteral("Could not read the access file %1.").arg(Filename));
+        return Result<>::Failure(QStringLiteral("Could not read the access file %1.").arg(Filename));
     }
     QByteArray data = file.readAll();
     if (data.startsWith(Utf8Bom))
@@ -230,48 +230,48 @@ AccessResult TAccess::loadFromFile(const QString& Filename, const QString& APass
     return fromString(QString::fromUtf8(data), APassword, HostSettings);
 }
 
-AccessResult TAccess::WriteToFile(const QString& FileName, const QString& APassword) const
+Result<> TAccess::WriteToFile(const QString& FileName, const QString& APassword) const
 {
     return writeToFile(FileName, APassword, nullptr);
 }
 
-AccessResult TAccess::WriteToFile(const QString& FileName, const QString& APassword,
-                                  const ConnectionSettings& HostSettings) const
+Result<> TAccess::WriteToFile(const QString& FileName, const QString& APassword,
+                              const ConnectionSettings& HostSettings) const
 {
     return writeToFile(FileName, APassword, &HostSettings);
 }
 
-AccessResult TAccess::writeToFile(const QString& FileName, const QString& APassword,
-                                  const ConnectionSettings* HostSettings) const
+Result<> TAccess::writeToFile(const QString& FileName, const QString& APassword,
+                              const ConnectionSettings* HostSettings) const
 {
-    const AccessResult check = CheckRepresentable(HostSettings);
+    const Result<> check = CheckRepresentable(HostSettings);
     if (!check)
         return check;
     const QString text = HostSettings ? ToString(APassword, *HostSettings) : ToString(APassword);
     if (!AppData::WritePrivateFile(FileName, Utf8Bom + text.toUtf8()))
-        return AccessResult::Failure(QStringLiteral("Could not write the access file %1.").arg(FileName));
-    return AccessResult::Success();
+        return Result<>::Failure(QStringLiteral("Could not write the access file %1.").arg(FileName));
+    return Result<>::Done();
 }
 
-AccessResult TAccess::CheckID(const QString& ID)
+Result<> TAccess::CheckID(const QString& ID)
 {
     if (ID.contains(QLatin1Char(':')) || hasLineBreak(ID))
-        return AccessResult::Failure(QStringLiteral("An ID cannot contain a colon or a line break."));
-    return AccessResult::Success();
+        return Result<>::Failure(QStringLiteral("An ID cannot contain a colon or a line break."));
+    return Result<>::Done();
 }
 
-AccessResult TAccess::CheckRepresentable(const ConnectionSettings* HostSettings) const
+Result<> TAccess::CheckRepresentable(const ConnectionSettings* HostSettings) const
 {
     if (hasLineBreak(UserID))
-        return AccessResult::Failure(QStringLiteral("The user name \"%1\" contains a line break.").arg(UserID));
+        return Result<>::Failure(QStringLiteral("The user name \"%1\" contains a line break.").arg(UserID));
     for (const TServerAccess& rule : FServers) {
         if (!CheckID(rule.ServerID))
-            return AccessResult::Failure(
+            return Result<>::Failure(
                 QStringLiteral("The server ID \"%1\" contains a colon or a line break.").arg(rule.ServerID));
     }
     if (!CheckID(FDefaultAccess.ServerID))
-        return AccessResult::Failure(QStringLiteral("The default rule's ID contains a colon or a line break."));
+        return Result<>::Failure(QStringLiteral("The default rule's ID contains a colon or a line break."));
     if (HostSettings && (hasLineBreak(HostSettings->Host) || hasLineBreak(HostSettings->Username)))
-        return AccessResult::Failure(QStringLiteral("The host or SSH user name contains a line break."));
-    return AccessResult::Success();
+        return Result<>::Failure(QStringLiteral("The host or SSH user name contains a line break."));
+    return Result<>::Done();
 }

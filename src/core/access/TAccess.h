@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AccessResult.h"
-#include "ConnectionSettings.h"
-#include "TServerAccess.h"
+#include "core/access/ConnectionSettings.h"
+#include "core/access/TServerAccess.h"
+#include "core/platform/Result.h"
 
 #include <QList>
 #include <QString>
@@ -58,7 +58,7 @@ public:
     int AddServer(const TServerAccess& Server);
     // Reads a rule line into an empty rule and appends it (a line not starting with "S" adds an
     // empty rule). A malformed rule line is an error and adds nothing.
-    AccessResult AddServer(const QString& ServerUnparsed, int* Index = nullptr);
+    Result<> AddServer(const QString& ServerUnparsed, int* Index = nullptr);
 
     // The enciphered access text. Host mode adds the SSH connection settings.
     QString ToString(const QString& APassword) const;
@@ -67,21 +67,21 @@ public:
     // Reads an enciphered access text. Any error (a wrong password or a damaged text) leaves an
     // empty Enabled access that allows nothing; in host mode HostSettings is written only when the
     // whole text was read.
-    AccessResult FromString(const QString& AString, const QString& APassword);
-    AccessResult FromString(const QString& AString, const QString& APassword, ConnectionSettings& HostSettings);
+    Result<> FromString(const QString& AString, const QString& APassword);
+    Result<> FromString(const QString& AString, const QString& APassword, ConnectionSettings& HostSettings);
 
     // Local access files: UTF-8 with a byte-order mark, written atomically and private to the user.
-    AccessResult LoadFromFile(const QString& Filename, const QString& APassword);
-    AccessResult LoadFromFile(const QString& Filename, const QString& APassword, ConnectionSettings& HostSettings);
-    AccessResult WriteToFile(const QString& FileName, const QString& APassword) const;
-    AccessResult WriteToFile(const QString& FileName, const QString& APassword,
-                             const ConnectionSettings& HostSettings) const;
+    Result<> LoadFromFile(const QString& Filename, const QString& APassword);
+    Result<> LoadFromFile(const QString& Filename, const QString& APassword, ConnectionSettings& HostSettings);
+    Result<> WriteToFile(const QString& FileName, const QString& APassword) const;
+    Result<> WriteToFile(const QString& FileName, const QString& APassword,
+                         const ConnectionSettings& HostSettings) const;
 
     // Whether the IDs and (in host mode) the host fields can be written in the text form: none may
     // hold a line break and a server ID may not hold a colon.
-    AccessResult CheckRepresentable(const ConnectionSettings* HostSettings = nullptr) const;
+    Result<> CheckRepresentable(const ConnectionSettings* HostSettings = nullptr) const;
     // The check for a server ID or user ID where it is entered.
-    static AccessResult CheckID(const QString& ID);
+    static Result<> CheckID(const QString& ID);
 
     bool operator==(const TAccess& other) const
     {
@@ -92,8 +92,8 @@ public:
 
 private:
     QString plainText(const ConnectionSettings* HostSettings) const;
-    AccessResult fromString(const QString& AString, const QString& APassword, ConnectionSettings* HostSettings);
-    AccessResult loadFromFile(const QString& Filename, const QString& APassword, ConnectionSettings* HostSettings);
-    AccessResult writeToFile(const QString& FileName, const QString& APassword,
-                             const ConnectionSettings* HostSettings) const;
+    Result<> fromString(const QString& AString, const QString& APassword, ConnectionSettings* HostSettings);
+    Result<> loadFromFile(const QString& Filename, const QString& APassword, ConnectionSettings* HostSettings);
+    Result<> writeToFile(const QString& FileName, const QString& APassword,
+                         const ConnectionSettings* HostSettings) const;
 };

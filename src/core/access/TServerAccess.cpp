@@ -1,4 +1,4 @@
-#include "TServerAccess.h"
+#include "core/access/TServerAccess.h"
 
 #include <QStringList>
 
@@ -40,20 +40,20 @@ QString TServerAccess::ToString() const
              bitList(SettingsAccess.BitNumbers()));
 }
 
-AccessResult TServerAccess::FromString(const QString& Str)
+Result<> TServerAccess::FromString(const QString& Str)
 {
     const QStringList parts = Str.split(QLatin1Char(':'));
     if (parts[0] != QLatin1String("S"))
-        return AccessResult::Success();
+        return Result<>::Done();
     if (parts.size() < 5)
-        return AccessResult::Failure(QStringLiteral("The server rule has fewer than five parts."));
+        return Result<>::Failure(QStringLiteral("The server rule has fewer than five parts."));
 
     TServerAccess rule;
     rule.ServerID = parts[1];
     rule.ViewServer = parts[2].compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
                       parts[2] == QLatin1String("1") || parts[2] == QLatin1String("-1");
     if (!readBits(parts[3], PageCount, rule.PagesAccess) || !readBits(parts[4], ActionCount, rule.SettingsAccess))
-        return AccessResult::Failure(QStringLiteral("The server rule holds a value that is not a number."));
+        return Result<>::Failure(QStringLiteral("The server rule holds a value that is not a number."));
     *this = rule;
-    return AccessResult::Success();
+    return Result<>::Done();
 }

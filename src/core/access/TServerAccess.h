@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AccessResult.h"
-#include "EnumSet.h"
+#include "core/access/EnumSet.h"
+#include "core/platform/Result.h"
 
 #include <QString>
 
@@ -64,7 +64,7 @@ public:
     // Reads a rule line. A line whose first part is not "S" leaves the rule unchanged and succeeds.
     // A line with fewer than five parts or a bit item that is not an integer is an error, and the
     // rule is left unchanged.
-    AccessResult FromString(const QString& Str);
+    Result<> FromString(const QString& Str);
 
     bool operator==(const TServerAccess& other) const
     {

@@ -1,4 +1,4 @@
-#include "TextCipher.h"
+#include "core/access/TextCipher.h"
 
 #include <QByteArray>
 

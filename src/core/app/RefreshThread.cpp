@@ -1,6 +1,6 @@
-#include "RefreshThread.h"
+#include "core/app/RefreshThread.h"
 
-#include "platform/SilentAbort.h"
+#include "core/platform/SilentAbort.h"
 
 #include <QThread>
 

@@ -1,7 +1,7 @@
-#include "UserSettings.h"
+#include "core/app/UserSettings.h"
 
-#include "platform/AppDataFolder.h"
-#include "platform/IniFile.h"
+#include "core/platform/AppDataFolder.h"
+#include "core/platform/IniFile.h"
 
 #include <QFile>
 

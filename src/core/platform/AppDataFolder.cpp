@@ -1,4 +1,4 @@
-#include "AppDataFolder.h"
+#include "core/platform/AppDataFolder.h"
 
 #include <QDir>
 #include <QFile>

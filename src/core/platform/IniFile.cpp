@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "core/platform/IniFile.h"
 
-#include "AppDataFolder.h"
+#include "core/platform/AppDataFolder.h"
 
 #include <QFile>
 

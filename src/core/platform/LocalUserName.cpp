@@ -1,4 +1,4 @@
-#include "LocalUserName.h"
+#include "core/platform/LocalUserName.h"
 
 #include <QDir>
 

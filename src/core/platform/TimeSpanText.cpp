@@ -1,4 +1,4 @@
-#include "TimeSpanText.h"
+#include "core/platform/TimeSpanText.h"
 
 #include <QStringList>
 

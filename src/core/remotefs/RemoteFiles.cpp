@@ -1,6 +1,7 @@
-#include "RemoteFiles.h"
+#include "core/remotefs/RemoteFiles.h"
 
-#include "ITransferProgress.h"
+#include "core/remotefs/ITransferProgress.h"
+#include "core/remotefs/ShellQuote.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,13 +51,13 @@ QString StagedCommand(const QString& filePath, const QString& produce, bool appe
     script << "t=";
     script << "trap 'rm -f -- \"$t\"' EXIT";
     script << "trap 'exit 1' HUP INT PIPE TERM";
-    script << "f=" + RemoteFiles::FixFileName(target);
+    script << "f=" + QuotePath(target);
     // Through a symbolic link the file it points at is replaced, as a plain write would do.
     script << "[ ! -L \"$f\" ] || f=$(readlink -f -- \"$f\") || exit 1";
     // Temporary files of writes that were killed outright (no trap runs then) go after a day.
     script << "find \"${f%/*}\" -maxdepth 1 -type f -name '.*.velmora-\?\?\?\?\?\?' -mmin +1440 -exec rm -f -- {} + "
               "2>/dev/null";
-    script << "t=$(mktemp -- \"${f%/*}\"/" + RemoteFiles::FixFileName(pattern) + ") || exit 1";
+    script << "t=$(mktemp -- \"${f%/*}\"/" + QuoteValue(pattern) + ") || exit 1";
     script << produce;
     if (append)
         script << "cat -- \"$t\" >> \"$f\"";
@@ -106,29 +107,6 @@ RemoteFiles::RemoteFiles(ICommandRunner& runner, ITransferProgress* progress) : 
 }
 
 // ---- Quoting and names ----
-
-QString RemoteFiles::FixFileName(const QString& fileName)
-{
-    QString prefix;
-    QString rest = fileName;
-    if (fileName == "~")
-        return fileName;
-    if (fileName.startsWith("~/")) {
-        prefix = "~/";
-        rest = fileName.mid(2);
-        if (rest.isEmpty())
-            return prefix;
-    }
-    // Inside single quotes nothing is special but the single quote itself, which closes the quotes,
-    // is written as an escaped quote and opens them again.
-    rest.replace('\'', "'\\''");
-    return prefix + '\'' + rest + '\'';
-}
-
-QString RemoteFiles::FixPathArgument(const QString& path)
-{
-    return FixFileName(path.startsWith('-') ? "./" + path : path);
-}
 
 QString RemoteFiles::ServExtractFileName(const QString& path)
 {
@@ -212,31 +190,29 @@ QString RemoteFiles::SingleValue(const QString& command)
 
 bool RemoteFiles::FileExists(const QString& path)
 {
-    return SingleValue(
-               QString("if [ -f %1 ]; then echo \"true\"; else echo \"false\"; fi").arg(FixPathArgument(path))) ==
+    return SingleValue(QString("if [ -f %1 ]; then echo \"true\"; else echo \"false\"; fi").arg(QuotePath(path))) ==
            "true";
 }
 
 bool RemoteFiles::FolderExists(const QString& path)
 {
-    return SingleValue(
-               QString("if [ -d %1 ]; then echo \"true\"; else echo \"false\"; fi").arg(FixPathArgument(path))) ==
+    return SingleValue(QString("if [ -d %1 ]; then echo \"true\"; else echo \"false\"; fi").arg(QuotePath(path))) ==
            "true";
 }
 
 QStringList RemoteFiles::ListDirectory(const QString& path)
 {
-    return LineList(QString("ls %1 | grep -v /").arg(FixPathArgument(path)), true);
+    return LineList(QString("ls %1 | grep -v /").arg(QuotePath(path)), true);
 }
 
 QStringList RemoteFiles::ListFiles(const QString& path)
 {
-    return LineList(QString("ls %1 -p | grep -v /").arg(FixPathArgument(path)), false);
+    return LineList(QString("ls %1 -p | grep -v /").arg(QuotePath(path)), false);
 }
 
 QStringList RemoteFiles::ListFolders(const QString& path)
 {
-    return LineList(QString("find %1 -mindepth 1 -maxdepth 1 -type d -exec basename {} \\;").arg(FixPathArgument(path)),
+    return LineList(QString("find %1 -mindepth 1 -maxdepth 1 -type d -exec basename {} \\;").arg(QuotePath(path)),
                     true);
 }
 
@@ -244,7 +220,7 @@ qint64 RemoteFiles::GetItemSize(const QString& path)
 {
     // The size is the first line: du goes on with the name, which may hold line feeds of its own.
     QString data;
-    Run(QString("du %1 -sh -b | cut -f1").arg(FixPathArgument(path)), data, true);
+    Run(QString("du %1 -sh -b | cut -f1").arg(QuotePath(path)), data, true);
     bool ok = false;
     const qint64 size = data.section('\n', 0, 0).toLongLong(&ok);
     return ok ? size : 0;
@@ -252,25 +228,25 @@ qint64 RemoteFiles::GetItemSize(const QString& path)
 
 QString RemoteFiles::GetModifyDate(const QString& path)
 {
-    return SingleValue(QString("stat -c %Y %1 | cut -d\" \" -f1").arg(FixPathArgument(path)));
+    return SingleValue(QString("stat -c %Y %1 | cut -d\" \" -f1").arg(QuotePath(path)));
 }
 
 bool RemoteFiles::CopyFile(const QString& source, const QString& destination)
 {
     QString data;
-    return Run(QString("cp %1 %2").arg(FixPathArgument(source), FixPathArgument(destination)), data, true);
+    return Run(QString("cp %1 %2").arg(QuotePath(source), QuotePath(destination)), data, true);
 }
 
 bool RemoteFiles::CopyFolder(const QString& source, const QString& destination)
 {
     QString data;
-    return Run(QString("cp %1 %2 -r").arg(FixPathArgument(source), FixPathArgument(destination)), data, true);
+    return Run(QString("cp %1 %2 -r").arg(QuotePath(source), QuotePath(destination)), data, true);
 }
 
 bool RemoteFiles::MoveFile(const QString& source, const QString& destination)
 {
     QString data;
-    return Run(QString("mv %1 %2").arg(FixPathArgument(source), FixPathArgument(destination)), data, true);
+    return Run(QString("mv %1 %2").arg(QuotePath(source), QuotePath(destination)), data, true);
 }
 
 bool RemoteFiles::MoveFolder(const QString& source, const QString& destination)
@@ -281,19 +257,19 @@ bool RemoteFiles::MoveFolder(const QString& source, const QString& destination)
 bool RemoteFiles::DeleteFile(const QString& path)
 {
     QString data;
-    return Run(QString("rm %1").arg(FixPathArgument(path)), data, true);
+    return Run(QString("rm %1").arg(QuotePath(path)), data, true);
 }
 
 bool RemoteFiles::DeleteFolder(const QString& path)
 {
     QString data;
-    return Run(QString("rm %1 -R").arg(FixPathArgument(path)), data, false);
+    return Run(QString("rm %1 -R").arg(QuotePath(path)), data, false);
 }
 
 bool RemoteFiles::CreateDirectory(const QString& path)
 {
     QString data;
-    return Run(QString("mkdir %1").arg(FixPathArgument(path)), data, true);
+    return Run(QString("mkdir %1").arg(QuotePath(path)), data, true);
 }
 
 // ---- Text files ----
@@ -356,7 +332,7 @@ bool RemoteFiles::StreamToFile(const QString& filePath, qint64 size, const std::
 bool RemoteFiles::StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write)
 {
     // The first line is the file's size, for the progress; the file's bytes follow unchanged.
-    const QString file = FixPathArgument(filePath);
+    const QString file = QuotePath(filePath);
     const QString command = QString("stat -L -c %s -- %1 && cat -- %1").arg(file);
 
     QByteArray header;
@@ -510,7 +486,7 @@ bool RemoteFiles::UploadFolder(const QString& localZipSource, const QString& des
 bool RemoteFiles::ZipFolder(const QString& folderName, const QString& dest)
 {
     QString data;
-    return Run(QString("(cd %1 && zip -r %2 ./*)").arg(FixPathArgument(folderName), FixPathArgument(dest)), data, true);
+    return Run(QString("(cd %1 && zip -r %2 ./*)").arg(QuotePath(folderName), QuotePath(dest)), data, true);
 }
 
 bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
@@ -527,8 +503,7 @@ bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
             name += c;
     }
     QString data;
-    return Run(QString("unzip %1 -d %2").arg(FixPathArgument(path.left(slash + 1) + name), FixPathArgument(directory)),
-               data, true);
+    return Run(QString("unzip %1 -d %2").arg(QuotePath(path.left(slash + 1) + name), QuotePath(directory)), data, true);
 }
 
 bool RemoteFiles::DownloadFile(const QString& url, const QString& path)
@@ -539,7 +514,7 @@ bool RemoteFiles::DownloadFile(const QString& url, const QString& path)
     // copy any file of the host).
     const QString produce = QString("curl -fsSL --globoff --proto =http,https,ftp,ftps --proto-redir "
                                     "=http,https,ftp,ftps --url %1 --output \"$t\" || exit 1")
-                                .arg(FixFileName(url));
+                                .arg(QuoteValue(url));
     QString data;
     return Run(StagedCommand(path, produce, false), data, true);
 }

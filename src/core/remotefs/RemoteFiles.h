@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/ICommandRunner.h"
+#include "core/transport/ICommandRunner.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -14,18 +14,12 @@ class ITransferProgress;
 // The host's files and folders, reached only through shell commands on the command runner.
 //
 // Every path argument is a plain, unquoted host path such as "~/Servers/My World (1)/server.properties":
-// these operations quote each value themselves with FixFileName. Callers never quote.
+// these operations quote each value themselves (QuotePath). Callers never quote.
 class RemoteFiles
 {
 public:
     explicit RemoteFiles(ICommandRunner& runner, ITransferProgress* progress = nullptr);
 
-    // POSIX single-quoting of one value; a leading "~/" (or a lone "~") stays outside the quotes so
-    // the shell still expands it: ~/Servers/My World (1)'s save -> ~/'Servers/My World (1)'\''s save'.
-    static QString FixFileName(const QString& fileName);
-    // FixFileName of a path that is handed to a command as an operand: a relative path beginning with
-    // "-" gets "./" in front, so that no command can take it for an option.
-    static QString FixPathArgument(const QString& path);
     // Last component of a host path: "~/Servers/world/" -> "world", "~/Servers/a.zip" -> "a.zip".
     static QString ServExtractFileName(const QString& path);
     // "66.4 KB", "132.81 KB", "1000 B", GB from 1 GiB up.

@@ -1,4 +1,4 @@
-#include "CommandHistory.h"
+#include "core/servers/CommandHistory.h"
 
 void CommandHistory::Reset()
 {

@@ -1,10 +1,10 @@
-#include "ConsoleController.h"
+#include "core/servers/ConsoleController.h"
 
-#include "access/AccessGuards.h"
-#include "ServerLifecycle.h"
-#include "ServerRegistry.h"
-#include "TmuxCommand.h"
-#include "transport/ICommandRunner.h"
+#include "core/access/AccessGuards.h"
+#include "core/servers/ServerLifecycle.h"
+#include "core/servers/ServerRegistry.h"
+#include "core/servers/TmuxCommand.h"
+#include "core/transport/ICommandRunner.h"
 
 ConsoleController::ConsoleController(ICommandRunner& runner, ServerRegistry& registry, const TAccess& access,
                                      QObject* parent)
@@ -43,15 +43,15 @@ void ConsoleController::RefreshConsole()
 
     TConsoleText text;
     if (server.Running()) {
-        QString answer;
-        const bool ok = m_runner.RunCommand(TmuxCommand::CapturePane(server.UXID), answer, true, true);
+        const TCommandResult capture = m_runner.Run(TmuxCommand::CapturePane(server.UXID), true);
+        if (!capture.ok() && m_keepLogs)
+            return;
+        QString answer = capture.ok() ? capture.Output() : capture.ErrorText();
         if (answer.endsWith(QLatin1Char('\n')))
             answer.chop(1);
-        if (!ok && m_keepLogs)
-            return;
-        if (ok)
+        if (capture.ok())
             text = TConsoleText::FromAnsi(answer);
-        else if (answer.startsWith(QLatin1String("Error Code1:")))
+        else if (capture.ExitStatus == 1) // tmux: the session is gone
             text = TConsoleText::FromPlain(QString::fromLatin1(SessionGoneText));
         else
             text = TConsoleText::FromPlain(answer);
@@ -91,19 +91,19 @@ void ConsoleController::SendToSession(int sessionIndex, const QString& text)
     SendConsoleCommand(m_registry.Sessions.at(sessionIndex).ID, text);
 }
 
-ActionOutcome ConsoleController::RunCommand(const QString& text)
+Result<> ConsoleController::RunCommand(const QString& text)
 {
     const QString refusal = Refusal(AccessGuard::WriteCommands);
     if (!refusal.isEmpty())
-        return ActionOutcome::Refused(refusal);
+        return Result<>::Refused(refusal);
     if (text.isEmpty())
-        return ActionOutcome::Ignored();
+        return Result<>::Ignored();
     m_history.Store(text);
     emit commandAccepted();
 
     QString id;
     const bool running = SelectedRunning(id);
-    ActionOutcome outcome = ActionOutcome::Done();
+    Result<> outcome = Result<>::Done();
     if (text == QLatin1String("start") && !running && m_lifecycle) {
         outcome = m_lifecycle->Start();
     } else if (text == QLatin1String("terminate") && running && m_lifecycle) {
@@ -111,12 +111,12 @@ ActionOutcome ConsoleController::RunCommand(const QString& text)
     } else if (text == QLatin1String("stop") && running) {
         const QString stopRefusal = Refusal(AccessGuard::StopServer);
         if (!stopRefusal.isEmpty())
-            return ActionOutcome::Refused(stopRefusal);
+            return Result<>::Refused(stopRefusal);
         SendConsoleCommand(id, text);
     } else if (!id.isEmpty()) {
         SendConsoleCommand(id, text);
     }
-    if (outcome.kind() == ActionOutcome::Kind::Refused)
+    if (outcome.status() == TResultStatus::Refused)
         return outcome;
     RefreshConsole();
     return outcome;

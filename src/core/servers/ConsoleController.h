@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ActionOutcome.h"
-#include "CommandHistory.h"
-#include "JoinLeaveReplay.h"
-#include "TConsoleText.h"
+#include "core/platform/Result.h"
+#include "core/servers/CommandHistory.h"
+#include "core/servers/JoinLeaveReplay.h"
+#include "core/servers/TConsoleText.h"
 
 #include <QObject>
 #include <QString>
@@ -54,7 +54,7 @@ public:
 
     // The command box's Run: the "Write commands" check, the history, the words start, stop and
     // terminate, then a refresh. A refusal ends it before anything else happens.
-    ActionOutcome RunCommand(const QString& text);
+    Result<> RunCommand(const QString& text);
 
     // Refreshes the console and replays its joins and leaves; Running is false when the open
     // server has no session.

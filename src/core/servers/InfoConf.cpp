@@ -1,6 +1,6 @@
-#include "InfoConf.h"
+#include "core/servers/InfoConf.h"
 
-#include "ServerRegistry.h"
+#include "core/servers/ServerRegistry.h"
 
 namespace {
 

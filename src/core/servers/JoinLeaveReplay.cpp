@@ -1,4 +1,4 @@
-#include "JoinLeaveReplay.h"
+#include "core/servers/JoinLeaveReplay.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "PollWait.h"
+#include "core/servers/PollWait.h"
 
-#include "transport/ICommandRunner.h"
+#include "core/transport/ICommandRunner.h"
 
 PollWait::PollWait(ICommandRunner& runner, int rounds, int intervalMs, std::function<void()> poll,
                    std::function<bool()> condition, QObject* parent)

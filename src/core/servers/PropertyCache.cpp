@@ -1,4 +1,4 @@
-#include "PropertyCache.h"
+#include "core/servers/PropertyCache.h"
 
 #include <QStringList>
 

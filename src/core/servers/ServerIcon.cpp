@@ -1,6 +1,7 @@
-#include "ServerIcon.h"
+#include "core/servers/ServerIcon.h"
 
-#include "remotefs/RemoteFiles.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/ShellQuote.h"
 
 #include <QtEndian>
 
@@ -32,7 +33,7 @@ QString ServerIcon::FetchCommand(const QStringList& folders)
 {
     QStringList paths;
     for (const QString& folder : folders)
-        paths.append(RemoteFiles::FixFileName(ArchiveName(folder)));
+        paths.append(QuotePath(ArchiveName(folder)));
     // Every path begins with "./", so find takes none of them for an option or a test. -L and -h
     // put a linked icon's bytes into the archive; -size keeps large files at home.
     return QStringLiteral("cd ~/Servers && find -L %1 -maxdepth 0 -type f -size -%2k -print0 2>/dev/null | "

@@ -1,11 +1,11 @@
-#include "ServerLifecycle.h"
+#include "core/servers/ServerLifecycle.h"
 
-#include "access/AccessGuards.h"
-#include "ConsoleController.h"
-#include "ILifecycleUi.h"
-#include "ServerRegistry.h"
-#include "TmuxCommand.h"
-#include "transport/ICommandRunner.h"
+#include "core/access/AccessGuards.h"
+#include "core/servers/ConsoleController.h"
+#include "core/servers/ILifecycleUi.h"
+#include "core/servers/ServerRegistry.h"
+#include "core/servers/TmuxCommand.h"
+#include "core/transport/ICommandRunner.h"
 
 ServerLifecycle::ServerLifecycle(ICommandRunner& runner, RemoteFiles& files, ServerRegistry& registry,
                                  ConsoleController& console, const TAccess& access, ILifecycleUi& ui, QObject* parent)
@@ -39,59 +39,59 @@ bool ServerLifecycle::SessionRunning(const QString& id) const
     return false;
 }
 
-ActionOutcome ServerLifecycle::Start()
+Result<> ServerLifecycle::Start()
 {
     QString id;
     if (!SelectedID(id))
-        return ActionOutcome::Ignored();
+        return Result<>::Ignored();
     const QString refusal = Refusal(AccessGuard::StartServer);
     if (!refusal.isEmpty())
-        return ActionOutcome::Refused(refusal);
+        return Result<>::Refused(refusal);
     if (!StartServer(id))
-        return ActionOutcome::Failed(StartFailedTitle, StartFailedText);
-    return ActionOutcome::Done();
+        return Result<>::Failure(StartFailedText, StartFailedTitle);
+    return Result<>::Done();
 }
 
-ActionOutcome ServerLifecycle::Stop()
+Result<> ServerLifecycle::Stop()
 {
     QString id;
     if (!SelectedID(id) || m_registry.StoppingIDs.contains(id))
-        return ActionOutcome::Ignored();
+        return Result<>::Ignored();
     const QString refusal = Refusal(AccessGuard::StopServer);
     if (!refusal.isEmpty())
-        return ActionOutcome::Refused(refusal);
+        return Result<>::Refused(refusal);
     m_console.SendConsoleCommand(id, QStringLiteral("stop"));
     m_registry.StoppingIDs.append(id);
     m_ui.RefreshServerView();
     BeginWait(id, WaitKind::Stop, false);
-    return ActionOutcome::Done();
+    return Result<>::Done();
 }
 
-ActionOutcome ServerLifecycle::Restart()
+Result<> ServerLifecycle::Restart()
 {
     QString id;
     if (!SelectedID(id) || m_registry.RestartingIDs.contains(id))
-        return ActionOutcome::Ignored();
+        return Result<>::Ignored();
     const QString refusal = Refusal(AccessGuard::RestartServer);
     if (!refusal.isEmpty())
-        return ActionOutcome::Refused(refusal);
+        return Result<>::Refused(refusal);
     m_console.SendConsoleCommand(id, QStringLiteral("stop"));
     m_registry.RestartingIDs.append(id);
     m_ui.RefreshServerView();
     BeginWait(id, WaitKind::Restart, false);
-    return ActionOutcome::Done();
+    return Result<>::Done();
 }
 
-ActionOutcome ServerLifecycle::Terminate()
+Result<> ServerLifecycle::Terminate()
 {
     QString id;
     if (!SelectedID(id))
-        return ActionOutcome::Ignored();
+        return Result<>::Ignored();
     const QString refusal = Refusal(AccessGuard::TerminateServer);
     if (!refusal.isEmpty())
-        return ActionOutcome::Refused(refusal);
+        return Result<>::Refused(refusal);
     if (!m_ui.Confirm(TerminateTitle, TerminateText))
-        return ActionOutcome::Cancelled();
+        return Result<>::Cancelled();
     m_registry.StoppingIDs.removeAll(id);
     m_registry.RestartingIDs.removeAll(id);
     QString data;
@@ -99,7 +99,7 @@ ActionOutcome ServerLifecycle::Terminate()
     m_ui.StatusPoll();
     // The poll repaints only when the sessions changed; the marks are gone either way.
     m_ui.RefreshServerView();
-    return ActionOutcome::Done();
+    return Result<>::Done();
 }
 
 bool ServerLifecycle::IsWaiting(const QString& id) const

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ActionOutcome.h"
-#include "PollWait.h"
-#include "ServiceScript.h"
+#include "core/platform/Result.h"
+#include "core/servers/PollWait.h"
+#include "core/servers/ServiceScript.h"
 
 #include <QList>
 #include <QObject>
@@ -47,10 +47,10 @@ public:
         return m_scripts.CreateServiceScript(id, folder);
     }
 
-    ActionOutcome Start();
-    ActionOutcome Stop();
-    ActionOutcome Restart();
-    ActionOutcome Terminate();
+    Result<> Start();
+    Result<> Stop();
+    Result<> Restart();
+    Result<> Terminate();
 
     // True while a stop or restart of the server still watches its session.
     bool IsWaiting(const QString& id) const;

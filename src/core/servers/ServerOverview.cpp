@@ -1,4 +1,4 @@
-#include "ServerOverview.h"
+#include "core/servers/ServerOverview.h"
 
 QString ServerOverview::ListDetail(const TServer& server)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PropertyCache.h"
-#include "TServer.h"
+#include "core/servers/PropertyCache.h"
+#include "core/servers/TServer.h"
 
 #include <QList>
 #include <QPair>

@@ -1,9 +1,10 @@
-#include "ServerRegistry.h"
+#include "core/servers/ServerRegistry.h"
 
-#include "InfoConf.h"
-#include "remotefs/RemoteFiles.h"
-#include "ServerIcon.h"
-#include "SessionList.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/ShellQuote.h"
+#include "core/servers/InfoConf.h"
+#include "core/servers/ServerIcon.h"
+#include "core/servers/SessionList.h"
 
 #include <stdexcept>
 
@@ -119,7 +120,7 @@ bool ServerRegistry::readInfoConf(QString& text)
     // Only a file that is certainly not there may be started afresh; anything else would write a
     // registry without the lines that could not be read.
     QString answer;
-    m_runner.RunCommand("test -e " + RemoteFiles::FixFileName(path) + "; echo $?", answer, false, false);
+    m_runner.RunCommand("test -e " + QuotePath(path) + "; echo $?", answer, false, false);
     text.clear();
     return answer.trimmed() == QLatin1String("1");
 }
@@ -133,14 +134,14 @@ void ServerRegistry::applyEntry(TServer& server, const TServer& entry)
     server.Version = SoftwareDisplayName(entry.Software);
 }
 
-ServerResult ServerRegistry::SaveServers(const TServerChange& change)
+Result<> ServerRegistry::SaveServers(const TServerChange& change)
 {
     const TServer& entry = change.Entry();
     const TServer& old = change.Old();
 
     QString text;
     if (!readInfoConf(text))
-        return ServerResult::Failure(QStringLiteral("The server list could not be read, so it was not changed."));
+        return Result<>::Failure(QStringLiteral("The server list could not be read, so it was not changed."));
     InfoConf conf = InfoConf::Parse(text);
     QVector<TServer>& lines = conf.Servers();
 
@@ -148,12 +149,12 @@ ServerResult ServerRegistry::SaveServers(const TServerChange& change)
     case TServerChange::Kind::Add: {
         const QString error = InfoConf::CheckEntry(entry);
         if (!error.isEmpty())
-            return ServerResult::Failure(error);
+            return Result<>::Failure(error);
         if (conf.IndexOfID(entry.UXID) >= 0)
-            return ServerResult::Failure(
+            return Result<>::Failure(
                 QStringLiteral("The ID \"%1\" is already used by another server.").arg(entry.UXID));
         if (conf.IndexOfFolder(entry.Folder) >= 0)
-            return ServerResult::Failure(
+            return Result<>::Failure(
                 QStringLiteral("The folder \"%1\" is already used by another server.").arg(entry.Folder));
         TServer line;
         applyEntry(line, entry);
@@ -163,14 +164,14 @@ ServerResult ServerRegistry::SaveServers(const TServerChange& change)
     case TServerChange::Kind::Remove: {
         const int index = conf.IndexOf(old.UXID, old.Folder);
         if (index < 0)
-            return ServerResult::Success(); // someone else removed it already
+            return Result<>::Done(); // someone else removed it already
         lines.removeAt(index);
         break;
     }
     case TServerChange::Kind::Update: {
         const int index = conf.IndexOf(old.UXID, old.Folder);
         if (index < 0)
-            return ServerResult::Failure(
+            return Result<>::Failure(
                 QStringLiteral(
                     "The server \"%1\" is no longer in the server list. Reload the server list and try again.")
                     .arg(old.UXID));
@@ -179,31 +180,31 @@ ServerResult ServerRegistry::SaveServers(const TServerChange& change)
         if (entry.Name != old.Name) {
             const QString error = InfoConf::CheckName(entry.Name);
             if (!error.isEmpty())
-                return ServerResult::Failure(error);
+                return Result<>::Failure(error);
             line.Name = entry.Name;
         }
         if (entry.UXID != old.UXID) {
             const QString error = InfoConf::CheckID(entry.UXID);
             if (!error.isEmpty())
-                return ServerResult::Failure(error);
+                return Result<>::Failure(error);
             if (conf.IndexOfID(entry.UXID, index) >= 0)
-                return ServerResult::Failure(
+                return Result<>::Failure(
                     QStringLiteral("The ID \"%1\" is already used by another server.").arg(entry.UXID));
             line.UXID = entry.UXID;
         }
         if (entry.Folder != old.Folder) {
             const QString error = InfoConf::CheckFolder(entry.Folder);
             if (!error.isEmpty())
-                return ServerResult::Failure(error);
+                return Result<>::Failure(error);
             if (conf.IndexOfFolder(entry.Folder, index) >= 0)
-                return ServerResult::Failure(
+                return Result<>::Failure(
                     QStringLiteral("The folder \"%1\" is already used by another server.").arg(entry.Folder));
             line.Folder = entry.Folder;
         }
         if (entry.Software != old.Software) {
             const QString error = InfoConf::CheckSoftware(entry.Software);
             if (!error.isEmpty())
-                return ServerResult::Failure(error);
+                return Result<>::Failure(error);
             line.Software = entry.Software;
         }
         break;
@@ -211,13 +212,13 @@ ServerResult ServerRegistry::SaveServers(const TServerChange& change)
     }
 
     if (!m_files.WriteFileText(QString::fromLatin1(InfoConf::FilePath), conf.ToText()))
-        return ServerResult::Failure(QStringLiteral("The server list could not be written."));
-    return ServerResult::Success();
+        return Result<>::Failure(QStringLiteral("The server list could not be written."));
+    return Result<>::Done();
 }
 
-ServerResult ServerRegistry::AddServer(const TServer& entry)
+Result<> ServerRegistry::AddServer(const TServer& entry)
 {
-    const ServerResult result = SaveServers(TServerChange::Add(entry));
+    const Result<> result = SaveServers(TServerChange::Add(entry));
     if (!result)
         return result;
     TServer server;
@@ -228,11 +229,11 @@ ServerResult ServerRegistry::AddServer(const TServer& entry)
     return result;
 }
 
-ServerResult ServerRegistry::RemoveServer(int index)
+Result<> ServerRegistry::RemoveServer(int index)
 {
     if (index < 0 || index >= Servers.size())
-        return ServerResult::Failure(QStringLiteral("No such server."));
-    const ServerResult result = SaveServers(TServerChange::Remove(Servers[index]));
+        return Result<>::Failure(QStringLiteral("No such server."));
+    const Result<> result = SaveServers(TServerChange::Remove(Servers[index]));
     if (!result)
         return result;
     Servers.removeAt(index);
@@ -243,11 +244,11 @@ ServerResult ServerRegistry::RemoveServer(int index)
     return result;
 }
 
-ServerResult ServerRegistry::UpdateServer(int index, const TServer& entry)
+Result<> ServerRegistry::UpdateServer(int index, const TServer& entry)
 {
     if (index < 0 || index >= Servers.size())
-        return ServerResult::Failure(QStringLiteral("No such server."));
-    const ServerResult result = SaveServers(TServerChange::Update(Servers[index], entry));
+        return Result<>::Failure(QStringLiteral("No such server."));
+    const Result<> result = SaveServers(TServerChange::Update(Servers[index], entry));
     if (!result)
         return result;
     TServer& server = Servers[index];
@@ -316,18 +317,16 @@ QDateTime ServerRegistry::SessionCreated(int index) const
     return Sessions[session].Created;
 }
 
-ServerRegistry::PollResult ServerRegistry::StatusPoll()
+Result<bool> ServerRegistry::StatusPoll()
 {
-    PollResult result;
     const QVector<TSession> before = Sessions;
     try {
         RefreshSessions();
     } catch (const std::runtime_error& error) {
-        result.Error = QString::fromStdString(error.what());
+        return Result<bool>::Failure(QString::fromStdString(error.what()));
     }
     if (Sessions == before)
-        return result;
+        return false;
     LinkSessions();
-    result.Changed = true;
-    return result;
+    return true;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "access/TAccess.h"
-#include "PropertyCache.h"
-#include "ServerResult.h"
-#include "transport/ICommandRunner.h"
-#include "TServer.h"
-#include "TServerChange.h"
+#include "core/access/TAccess.h"
+#include "core/platform/Result.h"
+#include "core/servers/PropertyCache.h"
+#include "core/servers/TServer.h"
+#include "core/servers/TServerChange.h"
+#include "core/transport/ICommandRunner.h"
 
 #include <QStringList>
 #include <QVector>
@@ -52,10 +52,10 @@ public:
     // lines by ID), writes it back atomically and, on success, updates the registry in memory.
     // Lines of servers this user cannot view and lines other users wrote since the last load are
     // kept. A name, ID, folder or software that the file cannot hold is refused with the reason.
-    ServerResult SaveServers(const TServerChange& change);
-    ServerResult AddServer(const TServer& entry);
-    ServerResult RemoveServer(int index);
-    ServerResult UpdateServer(int index, const TServer& entry);
+    Result<> SaveServers(const TServerChange& change);
+    Result<> AddServer(const TServer& entry);
+    Result<> RemoveServer(int index);
+    Result<> UpdateServer(int index, const TServer& entry);
 
     // server.properties of the server at index, as the information page reads it.
     PropertyCache LoadPropertyCache(int index);
@@ -71,14 +71,10 @@ public:
     QDateTime SessionCreated(int index) const;
 
     // The periodic refresh: re-reads the sessions and re-links the registry when the sessions
-    // differ in any way from the last reading (names, order or creation times). Error holds the
-    // message when the listing could not be read; the caller pauses its polling then.
-    struct PollResult
-    {
-        bool Changed = false;
-        QString Error;
-    };
-    PollResult StatusPoll();
+    // differ in any way from the last reading (names, order or creation times). The value says
+    // whether they did; a failure holds the message when the listing could not be read (the list
+    // is then left as it was, and the caller pauses its polling).
+    Result<bool> StatusPoll();
 
 private:
     // info.conf as it is now; false when it exists but cannot be read.

@@ -1,4 +1,4 @@
-#include "ServerStatusFields.h"
+#include "core/servers/ServerStatusFields.h"
 
 ServerStatusFields ServerStatusFields::For(TServState state, const QDateTime& created, const QLocale& locale)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TServer.h"
+#include "core/servers/TServer.h"
 
 #include <QDateTime>
 #include <QLocale>

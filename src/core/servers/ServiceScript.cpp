@@ -1,7 +1,8 @@
-#include "ServiceScript.h"
+#include "core/servers/ServiceScript.h"
 
-#include "remotefs/RemoteFiles.h"
-#include "transport/ICommandRunner.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/ShellQuote.h"
+#include "core/transport/ICommandRunner.h"
 
 ServiceScript::ServiceScript(ICommandRunner& runner, RemoteFiles& files) : m_runner(runner), m_files(files) {}
 
@@ -42,7 +43,7 @@ bool ServiceScript::FillTemplate(const QString& pattern, const QString& id, cons
 bool ServiceScript::StartServer(const QString& id)
 {
     QString data;
-    return m_runner.RunCommand(RemoteFiles::FixFileName(ScriptPath(id)), data, true, false);
+    return m_runner.RunCommand(QuotePath(ScriptPath(id)), data, true, false);
 }
 
 bool ServiceScript::CreateServiceScript(const QString& id, const QString& folder)
@@ -51,8 +52,7 @@ bool ServiceScript::CreateServiceScript(const QString& id, const QString& folder
     const QString path = ScriptPath(id);
     const QString templatePath = QString::fromLatin1(TemplatePath);
     QString data;
-    if (!m_runner.RunCommand("cp " + RemoteFiles::FixFileName(templatePath) + " " + RemoteFiles::FixFileName(path),
-                             data, true, false)) {
+    if (!m_runner.RunCommand("cp " + QuotePath(templatePath) + " " + QuotePath(path), data, true, false)) {
         m_lastError = data;
         return false;
     }
@@ -74,9 +74,8 @@ bool ServiceScript::CreateServiceScript(const QString& id, const QString& folder
         return false;
     }
     // The file is replaced as a whole, which can drop the execute bits of the copy.
-    if (!m_runner.RunCommand("chmod --reference " + RemoteFiles::FixFileName(templatePath) + " " +
-                                 RemoteFiles::FixFileName(path),
-                             data, true, false)) {
+    if (!m_runner.RunCommand("chmod --reference " + QuotePath(templatePath) + " " + QuotePath(path), data, true,
+                             false)) {
         m_lastError = data;
         return false;
     }

@@ -1,4 +1,4 @@
-#include "SessionList.h"
+#include "core/servers/SessionList.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "TConsoleText.h"
+#include "core/servers/TConsoleText.h"
 
 #include <QStringList>
 

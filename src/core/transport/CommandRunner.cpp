@@ -1,14 +1,16 @@
-#include "CommandRunner.h"
+#include "core/transport/CommandRunner.h"
 
-#include "platform/SilentAbort.h"
-#include "SshErrors.h"
+#include "core/platform/LocalWait.h"
+#include "core/platform/SilentAbort.h"
+#include "core/transport/SshErrors.h"
 
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
+
+#include <atomic>
 
 TCommandRunner::TCommandRunner(QObject* parent) : QObject(parent)
 {
+    m_gate.SetBusy([this] { return CommandBusy(); });
     m_worker = std::thread([this] { WorkerLoop(); });
 }
 
@@ -22,79 +24,84 @@ TCommandRunner::~TCommandRunner()
     m_worker.join();
 }
 
+void TCommandRunner::SetActiveExec(ISshExecPtr exec)
+{
+    m_exec = std::move(exec);
+    m_gate.NewSession();
+}
+
 void TCommandRunner::WorkerLoop()
 {
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || m_job; });
-            if (m_stopping && !m_job)
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
                 return;
-            job = std::move(m_job);
-            m_job = nullptr;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
         }
         job();
     }
 }
 
-void TCommandRunner::RunOnWorker(const std::function<void()>& job, const std::function<void()>& onTick)
+void TCommandRunner::Enqueue(std::function<void()> job)
 {
-    QEventLoop loop;
-    QPointer<QEventLoop> loopGuard(&loop);
-    m_jobDone = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_job = [this, job, loopGuard] {
-            job();
-            m_jobDone = true;
-            // Wake the waiting loop on its own thread.
-            QMetaObject::invokeMethod(
-                this,
-                [loopGuard] {
-                    if (loopGuard)
-                        loopGuard->quit();
-                },
-                Qt::QueuedConnection);
-        };
+        m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
-
-    QTimer tick;
-    if (onTick) {
-        tick.setInterval(100);
-        connect(&tick, &QTimer::timeout, this, onTick);
-        tick.start();
-    }
-    // Painting and timers go on; keyboard and mouse input waits until the command has ended.
-    while (!m_jobDone)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (onTick)
-        onTick();
 }
 
-bool TCommandRunner::RunCommand(const QString& command, QString& data, bool errShow, bool silent)
+TCommandResult TCommandRunner::Execute(const ISshExecPtr& exec, const QString& command, TExecIo& io)
+{
+    TCommandResult result;
+    try {
+        if (!exec)
+            throw ESshError("LibSsh2 session is not connected and authorised");
+        exec->ExecuteIo(command, io);
+        result.ExitStatus = io.ExitCode;
+        result.StdOut = io.StdOut;
+        result.StdErr = io.StdErr;
+        if (io.Aborted && result.ExitStatus == 0) {
+            result.ExitStatus = -1;
+            result.Failure = io.LocalError;
+        }
+    } catch (const std::exception& error) {
+        result.ExitStatus = -1;
+        result.TransportFailure = true;
+        result.Failure = QString::fromUtf8(error.what());
+    }
+    return result;
+}
+
+bool TCommandRunner::CountFailure(const TCommandResult& result)
+{
+    if (result.TransportFailure)
+        ++m_serverErrorCount;
+    if (m_serverErrorCount < MaxServerErrors)
+        return false;
+    if (m_forcedLogOff)
+        m_forcedLogOff();
+    return true;
+}
+
+TCommandResult TCommandRunner::Run(const QString& command, bool silent)
 {
     TExecIo io;
-    const bool ok = RunIo(command, io, errShow, silent, data);
-    if (ok)
-        data = QString::fromUtf8(io.StdOut); // decoded whole, so no character is split
-    return ok;
+    return RunStream(command, io, silent);
 }
 
-bool TCommandRunner::RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent)
+TCommandResult TCommandRunner::RunStream(const QString& command, TExecIo& io, bool silent)
 {
-    return RunIo(command, io, true, silent, data);
-}
-
-bool TCommandRunner::RunIo(const QString& command, TExecIo& io, bool errShow, bool silent, QString& data)
-{
-    data.clear();
     if (m_busy) {
-        // Never reached through the GUI (timers skip while busy), but commands must not overlap.
-        if (errShow)
-            data = "Error Code-1: another command is still running";
-        return false;
+        // Never reached through the GUI (input and timers wait meanwhile), but commands must not overlap.
+        TCommandResult refused;
+        refused.ExitStatus = -1;
+        refused.Failure = QStringLiteral("another command is still running");
+        return refused;
     }
     m_busy = true;
     emit commandStarted(silent);
@@ -108,47 +115,48 @@ bool TCommandRunner::RunIo(const QString& command, TExecIo& io, bool errShow, bo
             sent = s;
             received = r;
         };
-    bool transportFailure = false;
-    QString stdErr;
-    ISshExecPtr exec = m_exec;
-    RunOnWorker(
-        [&] {
-            try {
-                if (!exec)
-                    throw ESshError("LibSsh2 session is not connected and authorised");
-                exec->ExecuteIo(command, io);
-                stdErr = QString::fromUtf8(io.StdErr);
-            } catch (const std::exception& error) {
-                io.ExitCode = -1;
-                stdErr = QString::fromUtf8(error.what());
-                transportFailure = true;
-            }
-        },
-        callerProgress ? std::function<void()>([&] { callerProgress(sent, received); }) : std::function<void()>());
+    TCommandResult result;
+    LocalWait wait;
+    const ISshExecPtr exec = m_exec;
+    Enqueue([&] {
+        result = Execute(exec, command, io);
+        wait.Finish();
+    });
+    wait.Wait(callerProgress ? std::function<void()>([&] { callerProgress(sent, received); })
+                             : std::function<void()>());
     io.Progress = callerProgress;
-    int exitCode = io.ExitCode;
-    if (io.Aborted && exitCode == 0) {
-        exitCode = -1;
-        stdErr = io.LocalError;
-    }
-    return Finish(exitCode, stdErr, errShow, data, transportFailure);
-}
 
-bool TCommandRunner::Finish(int exitCode, const QString& stdErr, bool errShow, QString& data, bool transportFailure)
-{
-    if (transportFailure)
-        ++m_serverErrorCount;
-    bool result = true;
-    if (exitCode != 0) {
-        data = errShow ? QString("Error Code%1: %2").arg(exitCode).arg(stdErr) : QString();
-        result = false;
-    }
     m_busy = false;
     emit commandFinished();
-    if (m_serverErrorCount >= MaxServerErrors) {
-        if (m_forcedLogOff)
-            m_forcedLogOff();
+    if (CountFailure(result))
         throw ESilentAbort();
-    }
     return result;
+}
+
+void TCommandRunner::Submit(const QString& command, std::function<void(const TCommandResult&)> done)
+{
+    ++m_queued;
+    const ISshExecPtr exec = m_exec;
+    const quint64 generation = m_gate.Generation();
+    QPointer<TCommandRunner> self(this);
+    Enqueue([self, exec, command, generation, done = std::move(done)]() mutable {
+        TExecIo io;
+        TCommandResult result = Execute(exec, command, io);
+        // Back on the owner's thread, never inside a wait of it.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, result = std::move(result), generation, done = std::move(done)]() mutable {
+                LocalWait::WhenUiIdle([self, result = std::move(result), generation, done = std::move(done)] {
+                    if (!self)
+                        return;
+                    --self->m_queued;
+                    if (generation != self->m_gate.Generation())
+                        return;
+                    if (self->CountFailure(result))
+                        return;
+                    done(result);
+                });
+            },
+            Qt::QueuedConnection);
+    });
 }

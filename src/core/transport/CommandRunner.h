@@ -1,18 +1,19 @@
 #pragma once
 
-#include "ICommandRunner.h"
+#include "core/transport/ICommandRunner.h"
+#include "core/transport/RemoteWorkGate.h"
 
 #include <QObject>
 
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 
-// Runs commands on ActiveExec. The exec runs on a worker thread while the caller waits in a local
-// event loop that keeps painting but holds back user input, so the caller sees a synchronous call
-// and commands never overlap. Transport failures are counted; the fifth forces a log-off.
+// Runs commands on ActiveExec, one after another, on a worker thread of its own. Run waits for its
+// command in a LocalWait; Submit queues a background command and hands its result back later.
+// Transport failures are counted; the fifth forces a log-off.
 class TCommandRunner : public QObject, public ICommandRunner
 {
     Q_OBJECT
@@ -21,12 +22,16 @@ public:
     explicit TCommandRunner(QObject* parent = nullptr);
     ~TCommandRunner() override;
 
-    void SetActiveExec(ISshExecPtr exec) { m_exec = std::move(exec); }
+    // The session's executor; a new one (or none) also starts a new session generation, so that
+    // nothing queued for the old session is handed back.
+    void SetActiveExec(ISshExecPtr exec);
     ISshExecPtr ActiveExec() const { return m_exec; }
 
-    bool RunCommand(const QString& command, QString& data, bool errShow = true, bool silent = false) override;
-    bool RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent = false) override;
-    bool CommandBusy() const override { return m_busy; }
+    TCommandResult Run(const QString& command, bool silent = false) override;
+    TCommandResult RunStream(const QString& command, TExecIo& io, bool silent = false) override;
+    void Submit(const QString& command, std::function<void(const TCommandResult&)> done) override;
+    bool CommandBusy() const override { return m_busy || m_queued > 0; }
+    RemoteWorkGate& Gate() override { return m_gate; }
 
     int ServerErrorCount() const { return m_serverErrorCount; }
     void ResetServerErrorCount() { m_serverErrorCount = 0; }
@@ -38,26 +43,28 @@ public:
     static constexpr int MaxServerErrors = 5;
 
 signals:
-    // A command began; silent commands never show the wait window.
+    // A command the caller waits for began; silent commands never show the wait window.
     void commandStarted(bool silent);
     void commandFinished();
 
 private:
-    // Runs job on the worker thread and waits for it in a local event loop.
-    void RunOnWorker(const std::function<void()>& job, const std::function<void()>& onTick);
     void WorkerLoop();
-    bool RunIo(const QString& command, TExecIo& io, bool errShow, bool silent, QString& data);
-    bool Finish(int exitCode, const QString& stdErr, bool errShow, QString& data, bool transportFailure);
+    void Enqueue(std::function<void()> job);
+    // Runs on the worker: the command on exec, with every failure turned into the result.
+    static TCommandResult Execute(const ISshExecPtr& exec, const QString& command, TExecIo& io);
+    // Counts a transport failure; true when it forced the log-off.
+    bool CountFailure(const TCommandResult& result);
 
     ISshExecPtr m_exec;
+    RemoteWorkGate m_gate;
     bool m_busy = false;
+    int m_queued = 0;
     int m_serverErrorCount = 0;
     std::function<void()> m_forcedLogOff;
 
     std::thread m_worker;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::function<void()> m_job;
+    std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
-    std::atomic<bool> m_jobDone{false};
 };

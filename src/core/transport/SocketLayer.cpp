@@ -1,6 +1,6 @@
-#include "SocketLayer.h"
+#include "core/transport/SocketLayer.h"
 
-#include "SshErrors.h"
+#include "core/transport/SshErrors.h"
 
 #include <mutex>
 

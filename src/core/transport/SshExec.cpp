@@ -1,6 +1,6 @@
-#include "SshExec.h"
+#include "core/transport/SshExec.h"
 
-#include "SshErrors.h"
+#include "core/transport/SshErrors.h"
 
 #include <QElapsedTimer>
 #include <QVector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SshSession.h"
+#include "core/transport/SshSession.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,13 +1,12 @@
-#include "SshLogin.h"
+#include "core/transport/SshLogin.h"
 
-#include "SshErrors.h"
+#include "core/transport/SshErrors.h"
+
+#include "core/platform/LocalWait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
-
-#include <atomic>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -50,40 +49,26 @@ TSshLoginResult connectAndAuthenticate(const QString& host, quint16 port, const 
 TSshLoginResult SshLogin::Connect(const QString& host, quint16 port, const QString& userName, const QString& password,
                                   const THostKeyPrompt& prompt)
 {
-    // The prompt is a question to the user: it must run on this (the user-interface) thread.
-    QObject context;
+    // The prompt is a question to the user: it runs on this (the user-interface) thread. It holds
+    // nothing of this call's stack, since the session keeps it.
     QThread* callerThread = QThread::currentThread();
+    QPointer<QObject> callerContext(callerThread == qApp->thread() ? qApp : nullptr);
     THostKeyPrompt onCaller;
     if (prompt) {
-        onCaller = [&context, callerThread, prompt](const THostKeyMismatch& mismatch) {
-            if (QThread::currentThread() == callerThread)
+        onCaller = [callerThread, callerContext, prompt](const THostKeyMismatch& mismatch) {
+            if (QThread::currentThread() == callerThread || !callerContext)
                 return prompt(mismatch);
             bool accepted = false;
             QMetaObject::invokeMethod(
-                &context, [&] { accepted = prompt(mismatch); }, Qt::BlockingQueuedConnection);
+                callerContext.data(), [&] { accepted = prompt(mismatch); }, Qt::BlockingQueuedConnection);
             return accepted;
         };
     }
 
     TSshLoginResult result;
-    std::atomic<bool> done{false};
-    QEventLoop loop;
-    QPointer<QEventLoop> loopGuard(&loop);
-    QThread* worker = QThread::create([&] {
-        result = connectAndAuthenticate(host, port, userName, password, onCaller);
-        done = true;
-        QMetaObject::invokeMethod(
-            &context,
-            [loopGuard] {
-                if (loopGuard)
-                    loopGuard->quit();
-            },
-            Qt::QueuedConnection);
-    });
-    worker->start();
-    while (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    delete worker;
+    LocalWait::RunOnThread([&] { result = connectAndAuthenticate(host, port, userName, password, onCaller); });
+    // The question belongs to this login only.
+    if (result.Session)
+        result.Session->SetHostKeyPrompt({});
     return result;
 }

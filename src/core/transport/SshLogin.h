@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SshExec.h"
-#include "SshSession.h"
+#include "core/transport/SshExec.h"
+#include "core/transport/SshSession.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "SshSession.h"
+#include "core/transport/SshSession.h"
 
-#include "platform/AppDataFolder.h"
-#include "SshErrors.h"
+#include "core/platform/AppDataFolder.h"
+#include "core/transport/SshErrors.h"
 
 #include <QCryptographicHash>
 #include <QFile>

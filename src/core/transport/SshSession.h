@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SocketLayer.h"
+#include "core/transport/SocketLayer.h"
 
 #include <QString>
 

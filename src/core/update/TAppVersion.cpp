@@ -1,4 +1,4 @@
-#include "TAppVersion.h"
+#include "core/update/TAppVersion.h"
 
 #include "BuildConfig.h"
 

@@ -1,4 +1,4 @@
-#include "UpdateChecker.h"
+#include "core/update/UpdateChecker.h"
 
 #include <QEventLoop>
 #include <QJsonValue>

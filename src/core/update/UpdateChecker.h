@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IUpdateUi.h"
-#include "TAppVersion.h"
-#include "UpdateClient.h"
+#include "core/update/IUpdateUi.h"
+#include "core/update/TAppVersion.h"
+#include "core/update/UpdateClient.h"
 
 #include <QString>
 #include <QUrl>

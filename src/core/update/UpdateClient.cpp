@@ -1,7 +1,8 @@
-#include "UpdateClient.h"
+#include "core/update/UpdateClient.h"
+
+#include "core/platform/LocalWait.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,14 +50,15 @@ QByteArray asciiJsonString(const QString& value)
 }
 
 // Waits for the reply on the calling thread. Events keep flowing so the splash can still paint
-// (and be closed) while the service is being asked.
+// while the service is being asked; user input waits. A quit meanwhile cuts the request short.
 void waitFor(QNetworkReply* reply)
 {
     if (reply->isFinished())
         return;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    LocalWait wait;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [&wait] { wait.Finish(); });
+    wait.SetQuitHandler([reply] { reply->abort(); });
+    wait.Wait();
 }
 
 // The reply's own error, or an HTTP status outside 2xx (for example after a redirect that was not followed).

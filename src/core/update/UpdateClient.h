@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BuildConfig.h"
-#include "TAppVersion.h"
+#include "core/update/TAppVersion.h"
 
 #include <QByteArray>
 #include <QSslConfiguration>

@@ -1,8 +1,8 @@
-#include "ConnectionDialog.h"
+#include "gui/access/ConnectionDialog.h"
 
-#include "access/ConnectionSettings.h"
-#include "toolkit/ActionGuard.h"
-#include "toolkit/SectionHeading.h"
+#include "core/access/ConnectionSettings.h"
+#include "gui/toolkit/ActionGuard.h"
+#include "gui/toolkit/SectionHeading.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

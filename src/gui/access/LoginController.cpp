@@ -1,18 +1,18 @@
-#include "LoginController.h"
+#include "gui/access/LoginController.h"
 
-#include "access/LoginState.h"
-#include "access/SavedLogins.h"
-#include "app/AppTimers.h"
-#include "app/MainWindow.h"
-#include "app/SideBar.h"
-#include "ConnectionDialog.h"
-#include "LoginWindow.h"
-#include "platform/LocalUserName.h"
-#include "toolkit/ActionGuard.h"
-#include "toolkit/MessageBox.h"
-#include "toolkit/SplashStatus.h"
-#include "transport/CommandRunner.h"
-#include "transport/SshLogin.h"
+#include "core/access/LoginState.h"
+#include "core/access/SavedLogins.h"
+#include "core/platform/LocalUserName.h"
+#include "core/transport/CommandRunner.h"
+#include "core/transport/SshLogin.h"
+#include "gui/access/ConnectionDialog.h"
+#include "gui/access/LoginWindow.h"
+#include "gui/app/AppTimers.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SideBar.h"
+#include "gui/toolkit/ActionGuard.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/SplashStatus.h"
 
 #include <QFile>
 
@@ -158,7 +158,7 @@ void LoginController::CredentialsLogin(LoginWindow* window)
     }
     SavedLogins::DeleteLoginMethods(state);
     state.SetCurrentLoginFile(SavedLogins::LoginIniPath());
-    const AccessResult saved = SavedLogins::WriteLogin(state);
+    const Result<> saved = SavedLogins::WriteLogin(state);
     if (!saved)
         ShowDialog(QStringLiteral("Login not saved"), saved.error(), TDialogKind::Warning);
     // Once more: the dialog's login ran it before the access was reset.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transport/SshExec.h"
-#include "transport/SshSession.h"
+#include "core/transport/SshExec.h"
+#include "core/transport/SshSession.h"
 
 #include <QObject>
 #include <QPointer>

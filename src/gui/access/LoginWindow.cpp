@@ -1,7 +1,7 @@
-#include "LoginWindow.h"
+#include "gui/access/LoginWindow.h"
 
-#include "toolkit/Icons.h"
-#include "toolkit/Theme.h"
+#include "gui/toolkit/Icons.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "UsersPage.h"
+#include "gui/access/UsersPage.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Page.h"
+#include "gui/toolkit/Page.h"
 
 // Page 3: the users of the host (online list and users manager).
 class UsersPage : public Page

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdateChecker.h"
+#include "core/update/UpdateChecker.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
-#include "AppTimers.h"
+#include "gui/app/AppTimers.h"
 
-#include "MainWindow.h"
-#include "platform/SilentAbort.h"
-#include "toolkit/MessageBox.h"
-#include "transport/ICommandRunner.h"
+#include "core/platform/SilentAbort.h"
+#include "core/transport/ICommandRunner.h"
+#include "gui/app/MainWindow.h"
+#include "gui/toolkit/MessageBox.h"
 
 AppTimers::AppTimers(QWidget* mainWindow, const ICommandRunner* runner, QObject* parent)
     : QObject(parent), m_mainWindow(mainWindow), m_runner(runner)

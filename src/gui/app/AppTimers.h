@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RefreshThread.h"
+#include "core/app/RefreshThread.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserSettings.h"
+#include "core/app/UserSettings.h"
 
 #include <QMainWindow>
 #include <QRect>

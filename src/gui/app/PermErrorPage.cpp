@@ -1,8 +1,8 @@
-#include "PermErrorPage.h"
+#include "gui/app/PermErrorPage.h"
 
-#include "access/AccessGuards.h"
-#include "toolkit/Icons.h"
-#include "toolkit/MessageBox.h"
+#include "core/access/AccessGuards.h"
+#include "gui/toolkit/Icons.h"
+#include "gui/toolkit/MessageBox.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

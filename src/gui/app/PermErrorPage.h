@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Page.h"
+#include "gui/toolkit/Page.h"
 
 // Page 6: tells the user that the page they asked for needs a permission they lack.
 class PermErrorPage : public Page

@@ -1,7 +1,7 @@
-#include "SettingsPage.h"
+#include "gui/app/SettingsPage.h"
 
-#include "app/UserSettings.h"
-#include "toolkit/SectionHeading.h"
+#include "core/app/UserSettings.h"
+#include "gui/toolkit/SectionHeading.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Page.h"
+#include "gui/toolkit/Page.h"
 
 class QCheckBox;
 class QPushButton;

@@ -1,8 +1,8 @@
-#include "SideBar.h"
+#include "gui/app/SideBar.h"
 
-#include "SideBarButton.h"
-#include "toolkit/Icons.h"
-#include "toolkit/Theme.h"
+#include "gui/app/SideBarButton.h"
+#include "gui/toolkit/Icons.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "SideBarButton.h"
+#include "gui/app/SideBarButton.h"
 
-#include "toolkit/Icons.h"
+#include "gui/toolkit/Icons.h"
 
 #include <QPainter>
 

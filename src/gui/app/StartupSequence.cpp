@@ -1,15 +1,15 @@
-#include "StartupSequence.h"
+#include "gui/app/StartupSequence.h"
 
-#include "access/LoginController.h"
-#include "AppShell.h"
-#include "AppTimers.h"
-#include "MainWindow.h"
-#include "platform/AppDataFolder.h"
-#include "toolkit/ActionGuard.h"
-#include "toolkit/SplashStatus.h"
-#include "toolkit/SplashWindow.h"
-#include "update/AboutPage.h"
-#include "update/UpdateUi.h"
+#include "core/platform/AppDataFolder.h"
+#include "gui/access/LoginController.h"
+#include "gui/app/AppShell.h"
+#include "gui/app/AppTimers.h"
+#include "gui/app/MainWindow.h"
+#include "gui/toolkit/ActionGuard.h"
+#include "gui/toolkit/SplashStatus.h"
+#include "gui/toolkit/SplashWindow.h"
+#include "gui/update/AboutPage.h"
+#include "gui/update/UpdateUi.h"
 
 #include <QCoreApplication>
 

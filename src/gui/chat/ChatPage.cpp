@@ -1,4 +1,4 @@
-#include "ChatPage.h"
+#include "gui/chat/ChatPage.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Page.h"
+#include "gui/toolkit/Page.h"
 
 // Page 4: the user chat shared by everyone on the host.
 class ChatPage : public Page

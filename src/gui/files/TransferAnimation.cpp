@@ -1,4 +1,4 @@
-#include "TransferAnimation.h"
+#include "gui/files/TransferAnimation.h"
 
 #include <QPainter>
 

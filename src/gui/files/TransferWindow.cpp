@@ -1,7 +1,7 @@
-#include "TransferWindow.h"
+#include "gui/files/TransferWindow.h"
 
-#include "remotefs/RemoteFiles.h"
-#include "TransferAnimation.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "gui/files/TransferAnimation.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remotefs/ITransferProgress.h"
+#include "core/remotefs/ITransferProgress.h"
 
 #include <QDialog>
 

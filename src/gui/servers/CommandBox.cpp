@@ -1,4 +1,4 @@
-#include "CommandBox.h"
+#include "gui/servers/CommandBox.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
-#include "ConsolePage.h"
+#include "gui/servers/ConsolePage.h"
 
-#include "CommandBox.h"
-#include "ConsoleView.h"
-#include "servers/CommandHistory.h"
+#include "core/servers/CommandHistory.h"
+#include "gui/servers/CommandBox.h"
+#include "gui/servers/ConsoleView.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "ConsoleView.h"
+#include "gui/servers/ConsoleView.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "servers/TConsoleText.h"
+#include "core/servers/TConsoleText.h"
 
 #include <QColor>
 #include <QPlainTextEdit>

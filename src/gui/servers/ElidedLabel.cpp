@@ -1,4 +1,4 @@
-#include "ElidedLabel.h"
+#include "gui/servers/ElidedLabel.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -1,6 +1,6 @@
-#include "OnlinePlayersPanel.h"
+#include "gui/servers/OnlinePlayersPanel.h"
 
-#include "servers/JoinLeaveReplay.h"
+#include "core/servers/JoinLeaveReplay.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,15 +1,15 @@
-#include "ServerController.h"
+#include "gui/servers/ServerController.h"
 
-#include "access/AccessGuards.h"
-#include "access/LoginState.h"
-#include "ServerHeader.h"
-#include "ServerInfoPage.h"
-#include "ServerListModel.h"
-#include "ServerListPanel.h"
-#include "servers/ServerStatusFields.h"
-#include "ServerView.h"
-#include "toolkit/ActionGuard.h"
-#include "toolkit/MessageBox.h"
+#include "core/access/AccessGuards.h"
+#include "core/access/LoginState.h"
+#include "core/servers/ServerStatusFields.h"
+#include "gui/servers/ServerHeader.h"
+#include "gui/servers/ServerInfoPage.h"
+#include "gui/servers/ServerListModel.h"
+#include "gui/servers/ServerListPanel.h"
+#include "gui/servers/ServerView.h"
+#include "gui/toolkit/ActionGuard.h"
+#include "gui/toolkit/MessageBox.h"
 
 #include <stdexcept>
 
@@ -130,14 +130,14 @@ void ServerController::ApplyPageAccess()
 
 void ServerController::StatusPoll()
 {
-    const ServerRegistry::PollResult poll = m_registry.StatusPoll();
-    if (poll.Changed) {
+    const Result<bool> poll = m_registry.StatusPoll();
+    if (poll.ok() && poll.value()) {
         ShowServerInfo();
         emit sessionsChanged();
         RepaintServerList();
     }
-    if (!poll.Error.isEmpty())
-        throw std::runtime_error(poll.Error.toStdString());
+    if (!poll.ok())
+        throw std::runtime_error(poll.error().toStdString());
 }
 
 void ServerController::OnServerClicked(int index)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "servers/ServerRegistry.h"
+#include "core/servers/ServerRegistry.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "ServerHeader.h"
+#include "gui/servers/ServerHeader.h"
 
-#include "ElidedLabel.h"
-#include "ServerPictures.h"
-#include "servers/ServerOverview.h"
+#include "core/servers/ServerOverview.h"
+#include "gui/servers/ElidedLabel.h"
+#include "gui/servers/ServerPictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "servers/TServer.h"
+#include "core/servers/TServer.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "ServerInfoPage.h"
+#include "gui/servers/ServerInfoPage.h"
 
-#include "ElidedLabel.h"
-#include "ServerPictures.h"
-#include "servers/ServerOverview.h"
+#include "core/servers/ServerOverview.h"
+#include "gui/servers/ElidedLabel.h"
+#include "gui/servers/ServerPictures.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

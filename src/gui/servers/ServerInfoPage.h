@@ -1,8 +1,8 @@
 #pragma once
 
-#include "servers/PropertyCache.h"
-#include "servers/ServerStatusFields.h"
-#include "servers/TServer.h"
+#include "core/servers/PropertyCache.h"
+#include "core/servers/ServerStatusFields.h"
+#include "core/servers/TServer.h"
 
 #include <QMap>
 #include <QWidget>

@@ -1,18 +1,18 @@
-#include "ServerLifecycleController.h"
+#include "gui/servers/ServerLifecycleController.h"
 
-#include "access/LoginState.h"
-#include "app/AppTimers.h"
-#include "ConsolePage.h"
-#include "OnlinePlayersPanel.h"
-#include "platform/SilentAbort.h"
-#include "ServerController.h"
-#include "ServerInfoPage.h"
-#include "servers/ConsoleController.h"
-#include "servers/ServerLifecycle.h"
-#include "ServerView.h"
-#include "toolkit/ActionGuard.h"
-#include "toolkit/MessageBox.h"
-#include "transport/ICommandRunner.h"
+#include "core/access/LoginState.h"
+#include "core/platform/SilentAbort.h"
+#include "core/servers/ConsoleController.h"
+#include "core/servers/ServerLifecycle.h"
+#include "core/transport/ICommandRunner.h"
+#include "gui/app/AppTimers.h"
+#include "gui/servers/ConsolePage.h"
+#include "gui/servers/OnlinePlayersPanel.h"
+#include "gui/servers/ServerController.h"
+#include "gui/servers/ServerInfoPage.h"
+#include "gui/servers/ServerView.h"
+#include "gui/toolkit/ActionGuard.h"
+#include "gui/toolkit/MessageBox.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -43,13 +43,13 @@ ServerLifecycleController::ServerLifecycleController(ICommandRunner& runner, Rem
 
     ServerInfoPage* info = view->InfoPage();
     connect(info->StartButton(), &QPushButton::clicked, this,
-            ActionGuard::Guarded([this] { Report(m_lifecycle->Start()); }));
+            ActionGuard::Guarded([this] { ActionGuard::Report(m_lifecycle->Start()); }));
     connect(info->StopButton(), &QPushButton::clicked, this,
-            ActionGuard::Guarded([this] { Report(m_lifecycle->Stop()); }));
+            ActionGuard::Guarded([this] { ActionGuard::Report(m_lifecycle->Stop()); }));
     connect(info->RestartButton(), &QToolButton::clicked, this,
-            ActionGuard::Guarded([this] { Report(m_lifecycle->Restart()); }));
+            ActionGuard::Guarded([this] { ActionGuard::Report(m_lifecycle->Restart()); }));
     connect(info->TerminateButton(), &QToolButton::clicked, this,
-            ActionGuard::Guarded([this] { Report(m_lifecycle->Terminate()); }));
+            ActionGuard::Guarded([this] { ActionGuard::Report(m_lifecycle->Terminate()); }));
 
     connect(m_console, &ConsoleController::consoleReplaced, m_page.data(), &ConsolePage::ShowText);
     connect(m_console, &ConsoleController::commandAccepted, m_page.data(), &ConsolePage::ClearCommand);
@@ -114,19 +114,9 @@ void ServerLifecycleController::RefreshServerView()
     m_servers.RefreshServerView();
 }
 
-void ServerLifecycleController::Report(const ActionOutcome& outcome)
-{
-    if (outcome.kind() == ActionOutcome::Kind::Refused) {
-        ShowDialog(outcome.title(), outcome.text(), TDialogKind::Error);
-        throw ESilentAbort();
-    }
-    if (outcome.kind() == ActionOutcome::Kind::Failed)
-        ShowDialog(outcome.title(), outcome.text(), TDialogKind::Warning);
-}
-
 void ServerLifecycleController::OnRun(const QString& text)
 {
-    ActionGuard::Run([this, text] { Report(m_console->RunCommand(text)); });
+    ActionGuard::Run([this, text] { ActionGuard::Report(m_console->RunCommand(text)); });
 }
 
 void ServerLifecycleController::OnKeepLogs(bool keep)

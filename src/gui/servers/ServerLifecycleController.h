@@ -1,8 +1,8 @@
 #pragma once
 
-#include "access/TServerAccess.h"
-#include "servers/ActionOutcome.h"
-#include "servers/ILifecycleUi.h"
+#include "core/access/TServerAccess.h"
+#include "core/platform/Result.h"
+#include "core/servers/ILifecycleUi.h"
 
 #include <QObject>
 #include <QPointer>
@@ -53,8 +53,6 @@ signals:
     void keepLogsChanged(bool keep);
 
 private:
-    // Shows a refusal (then abandons the action) or a failure.
-    void Report(const ActionOutcome& outcome);
     void OnRun(const QString& text);
     void OnKeepLogs(bool keep);
     // The tab-change rules: what opening a tab refreshes, and which timer runs.

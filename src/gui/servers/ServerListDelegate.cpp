@@ -1,7 +1,7 @@
-#include "ServerListDelegate.h"
+#include "gui/servers/ServerListDelegate.h"
 
-#include "ServerListModel.h"
-#include "ServerPictures.h"
+#include "gui/servers/ServerListModel.h"
+#include "gui/servers/ServerPictures.h"
 
 #include <QApplication>
 #include <QPainter>

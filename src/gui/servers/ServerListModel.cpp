@@ -1,8 +1,8 @@
-#include "ServerListModel.h"
+#include "gui/servers/ServerListModel.h"
 
-#include "ServerPictures.h"
-#include "servers/ServerOverview.h"
-#include "servers/ServerRegistry.h"
+#include "core/servers/ServerOverview.h"
+#include "core/servers/ServerRegistry.h"
+#include "gui/servers/ServerPictures.h"
 
 ServerListModel::ServerListModel(const ServerRegistry& registry, QObject* parent)
     : QAbstractListModel(parent), m_registry(registry)

@@ -1,7 +1,7 @@
-#include "ServerListPanel.h"
+#include "gui/servers/ServerListPanel.h"
 
-#include "ServerListDelegate.h"
-#include "ServerListModel.h"
+#include "gui/servers/ServerListDelegate.h"
+#include "gui/servers/ServerListModel.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>

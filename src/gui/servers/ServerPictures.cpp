@@ -1,6 +1,6 @@
-#include "ServerPictures.h"
+#include "gui/servers/ServerPictures.h"
 
-#include "toolkit/Icons.h"
+#include "gui/toolkit/Icons.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "ServerView.h"
+#include "gui/servers/ServerView.h"
 
-#include "ServerHeader.h"
-#include "ServerInfoPage.h"
+#include "gui/servers/ServerHeader.h"
+#include "gui/servers/ServerInfoPage.h"
 
 #include <QFrame>
 #include <QLabel>

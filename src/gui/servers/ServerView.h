@@ -1,6 +1,6 @@
 #pragma once
 
-#include "access/TServerAccess.h"
+#include "core/access/TServerAccess.h"
 
 #include <QWidget>
 

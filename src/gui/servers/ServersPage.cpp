@@ -1,4 +1,4 @@
-#include "ServersPage.h"
+#include "gui/servers/ServersPage.h"
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Page.h"
+#include "gui/toolkit/Page.h"
 
 class QLabel;
 class QStackedLayout;

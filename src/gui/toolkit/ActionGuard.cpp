@@ -1,7 +1,8 @@
-#include "ActionGuard.h"
+#include "gui/toolkit/ActionGuard.h"
 
-#include "MessageBox.h"
-#include "platform/SilentAbort.h"
+#include "core/platform/Result.h"
+#include "core/platform/SilentAbort.h"
+#include "gui/toolkit/MessageBox.h"
 
 #include <QApplication>
 
@@ -16,4 +17,14 @@ bool ActionGuard::Run(const std::function<void()>& action)
         ShowDialog(QApplication::applicationName(), QString::fromUtf8(error.what()), TDialogKind::Error);
         return false;
     }
+}
+
+void ActionGuard::Report(const ResultBase& result)
+{
+    if (result.refused()) {
+        ShowDialog(result.title(), result.text(), TDialogKind::Error);
+        throw ESilentAbort();
+    }
+    if (result.status() == TResultStatus::Failed && !result.text().isEmpty())
+        ShowDialog(result.title(), result.text(), result.kind());
 }

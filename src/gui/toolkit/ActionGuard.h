@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class ResultBase;
+
 // The one place where a user action ends. A silent abort (an access refusal that has already been
 // shown, the forced log-off) unwinds the action to here without a message; any other failure is
 // shown in an error box. Every slot that starts remote work runs through it, so no exception ever
@@ -9,6 +11,11 @@
 class ActionGuard
 {
 public:
+    // Shows what a core operation came to: a refusal in the "Access error" box, after which the
+    // action is abandoned (ESilentAbort); a failure with a text in a box of its kind. Results that
+    // were done, ignored or cancelled show nothing.
+    static void Report(const ResultBase& result);
+
     // Runs action; false when it was abandoned.
     static bool Run(const std::function<void()>& action);
 

@@ -1,4 +1,4 @@
-#include "FileDialogs.h"
+#include "gui/toolkit/FileDialogs.h"
 
 #include <QFileDialog>
 

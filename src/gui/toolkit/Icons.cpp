@@ -1,7 +1,7 @@
-#include "Icons.h"
+#include "gui/toolkit/Icons.h"
 
-#include "MessageBox.h"
-#include "Theme.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

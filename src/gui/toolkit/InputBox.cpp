@@ -1,4 +1,4 @@
-#include "InputBox.h"
+#include "gui/toolkit/InputBox.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "gui/toolkit/MessageBox.h"
 
-#include "MessageDialog.h"
+#include "gui/toolkit/MessageDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>

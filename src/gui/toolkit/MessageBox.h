@@ -1,19 +1,9 @@
 #pragma once
 
+#include "core/platform/MessageKind.h"
+
 #include <QList>
 #include <QString>
-
-// The seven kinds of message; each has its own icon and colour.
-enum class TDialogKind
-{
-    Information = 0,
-    Error = 1,
-    Critical = 2,
-    Question = 3,
-    Success = 4,
-    Warning = 5,
-    Star = 6
-};
 
 enum class TDialogButtons
 {

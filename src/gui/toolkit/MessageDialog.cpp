@@ -1,6 +1,6 @@
-#include "MessageDialog.h"
+#include "gui/toolkit/MessageDialog.h"
 
-#include "Icons.h"
+#include "gui/toolkit/Icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageBox.h"
+#include "gui/toolkit/MessageBox.h"
 
 #include <QDialog>
 

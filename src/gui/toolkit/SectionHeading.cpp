@@ -1,4 +1,4 @@
-#include "SectionHeading.h"
+#include "gui/toolkit/SectionHeading.h"
 
 SectionHeading::SectionHeading(const QString& text, QWidget* parent) : QLabel(text, parent)
 {

@@ -1,6 +1,6 @@
-#include "SplashStatus.h"
+#include "gui/toolkit/SplashStatus.h"
 
-#include "SplashWindow.h"
+#include "gui/toolkit/SplashWindow.h"
 
 #include <QCoreApplication>
 #include <QPointer>

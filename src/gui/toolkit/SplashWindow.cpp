@@ -1,8 +1,8 @@
-#include "SplashWindow.h"
+#include "gui/toolkit/SplashWindow.h"
 
-#include "Icons.h"
-#include "Theme.h"
-#include "update/TAppVersion.h"
+#include "core/update/TAppVersion.h"
+#include "gui/toolkit/Icons.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "Theme.h"
+#include "gui/toolkit/Theme.h"
 
-#include "Icons.h"
+#include "gui/toolkit/Icons.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "UrlOpener.h"
+#include "gui/toolkit/UrlOpener.h"
 
 #include <QDesktopServices>
 

@@ -1,7 +1,7 @@
-#include "WaitWindow.h"
+#include "gui/toolkit/WaitWindow.h"
 
-#include "platform/TimeSpanText.h"
-#include "Theme.h"
+#include "core/platform/TimeSpanText.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

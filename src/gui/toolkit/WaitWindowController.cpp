@@ -1,7 +1,7 @@
-#include "WaitWindowController.h"
+#include "gui/toolkit/WaitWindowController.h"
 
-#include "transport/CommandRunner.h"
-#include "WaitWindow.h"
+#include "core/transport/CommandRunner.h"
+#include "gui/toolkit/WaitWindow.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "AboutPage.h"
+#include "gui/update/AboutPage.h"
 
 #include "BuildConfig.h"
-#include "toolkit/Icons.h"
-#include "toolkit/Theme.h"
-#include "toolkit/UrlOpener.h"
-#include "UpdateUi.h"
-#include "VersionQueryThread.h"
+#include "gui/toolkit/Icons.h"
+#include "gui/toolkit/Theme.h"
+#include "gui/toolkit/UrlOpener.h"
+#include "gui/update/UpdateUi.h"
+#include "gui/update/VersionQueryThread.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Page.h"
-#include "update/UpdateChecker.h"
+#include "core/update/UpdateChecker.h"
+#include "gui/toolkit/Page.h"
 
 class QLabel;
 class QPushButton;

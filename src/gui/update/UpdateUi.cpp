@@ -1,7 +1,7 @@
-#include "UpdateUi.h"
+#include "gui/update/UpdateUi.h"
 
-#include "toolkit/MessageBox.h"
-#include "update/UpdateClient.h"
+#include "core/update/UpdateClient.h"
+#include "gui/toolkit/MessageBox.h"
 
 namespace {
 

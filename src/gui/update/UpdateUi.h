@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/IUpdateUi.h"
+#include "core/update/IUpdateUi.h"
 
 #include <functional>
 

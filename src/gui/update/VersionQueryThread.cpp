@@ -1,4 +1,4 @@
-#include "VersionQueryThread.h"
+#include "gui/update/VersionQueryThread.h"
 
 #include <QDeadlineTimer>
 

@@ -1,9 +1,9 @@
 // Files made by earlier builds must keep opening: access files, account files, login keys and the
 // saved-login files in tests/data/access were written by this code and are kept as they are.
-#include "access/LoginKey.h"
-#include "access/SavedLogins.h"
-#include "access/TAccess.h"
-#include "access/TextCipher.h"
+#include "core/access/LoginKey.h"
+#include "core/access/SavedLogins.h"
+#include "core/access/TAccess.h"
+#include "core/access/TextCipher.h"
 
 #include <QtTest>
 
@@ -90,7 +90,7 @@ void AccessFixturesTest::accessFiles()
 
     TAccess access;
     ConnectionSettings read;
-    const AccessResult result = access.LoadFromFile(fixture(file), password, read);
+    const Result<> result = access.LoadFromFile(fixture(file), password, read);
     QVERIFY2(result.ok(), qPrintable(result.error()));
     QVERIFY(access.Enabled);
     QCOMPARE(read, host);
@@ -154,7 +154,7 @@ void AccessFixturesTest::brokenAccessFiles()
 void AccessFixturesTest::loginKey()
 {
     ConnectionSettings read;
-    const AccessResult result = LoginKey::ReadLoginKey(QString::fromLatin1(readBytes(fixture("login-key.txt"))), read);
+    const Result<> result = LoginKey::ReadLoginKey(QString::fromLatin1(readBytes(fixture("login-key.txt"))), read);
     QVERIFY(result.ok());
     QCOMPARE(read, settings("mc.example.net", "quarryman", QString::fromUtf8("s3cret pässword"), 2222));
 }

@@ -1,5 +1,5 @@
-#include "access/TAccess.h"
-#include "access/TextCipher.h"
+#include "core/access/TAccess.h"
+#include "core/access/TextCipher.h"
 #include "FileMode.h"
 
 #include <QtTest>
@@ -266,7 +266,7 @@ void AccessTextTest::broken()
     a.Enabled = false;
     ConnectionSettings host = knownHost();
     const QString text = enciphered(plain, "pw");
-    const AccessResult result = hostMode ? a.FromString(text, "pw", host) : a.FromString(text, "pw");
+    const Result<> result = hostMode ? a.FromString(text, "pw", host) : a.FromString(text, "pw");
     QVERIFY(!result.ok());
     QVERIFY(!result.error().isEmpty());
     // Nothing half-read survives: an Enabled access that allows nothing, and the host untouched.

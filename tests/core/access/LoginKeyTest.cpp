@@ -1,5 +1,5 @@
-#include "access/LoginKey.h"
-#include "access/TextCipher.h"
+#include "core/access/LoginKey.h"
+#include "core/access/TextCipher.h"
 
 #include <QtTest>
 
@@ -94,7 +94,7 @@ void LoginKeyTest::invalidKey()
     QFETCH(QString, key);
     const ConnectionSettings before = settings("keep.example", "keeper", "kept", 2200);
     ConnectionSettings read = before;
-    const AccessResult result = LoginKey::ReadLoginKey(key, read);
+    const Result<> result = LoginKey::ReadLoginKey(key, read);
     QVERIFY(!result.ok());
     QCOMPARE(result.title(), QString("Invalid key"));
     QCOMPARE(result.error(), QString("Sorry, that key is invalid."));

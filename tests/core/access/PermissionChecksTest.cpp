@@ -1,6 +1,6 @@
-#include "access/AccessGuards.h"
-#include "access/Authenticator.h"
-#include "access/TAccess.h"
+#include "core/access/AccessGuards.h"
+#include "core/access/Authenticator.h"
+#include "core/access/TAccess.h"
 
 #include <QtTest>
 

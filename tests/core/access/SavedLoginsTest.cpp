@@ -1,6 +1,6 @@
-#include "access/SavedLogins.h"
+#include "core/access/SavedLogins.h"
+#include "core/platform/AppDataFolder.h"
 #include "FileMode.h"
-#include "platform/AppDataFolder.h"
 
 #include <QtTest>
 

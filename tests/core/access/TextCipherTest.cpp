@@ -1,4 +1,4 @@
-#include "access/TextCipher.h"
+#include "core/access/TextCipher.h"
 
 #include <QtTest>
 

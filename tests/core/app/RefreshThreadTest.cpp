@@ -1,5 +1,5 @@
-#include "app/RefreshThread.h"
-#include "platform/SilentAbort.h"
+#include "core/app/RefreshThread.h"
+#include "core/platform/SilentAbort.h"
 
 #include <QElapsedTimer>
 #include <QThread>

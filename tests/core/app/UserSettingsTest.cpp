@@ -1,4 +1,4 @@
-#include "app/UserSettings.h"
+#include "core/app/UserSettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

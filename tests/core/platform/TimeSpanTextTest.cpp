@@ -1,4 +1,4 @@
-#include "platform/TimeSpanText.h"
+#include "core/platform/TimeSpanText.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/ICommandRunner.h"
+#include "core/transport/ICommandRunner.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -14,30 +14,27 @@
 class GatedRunner : public ICommandRunner
 {
 public:
-    struct Gate
+    struct Hold
     {
         std::atomic<qint64> holdAt{-1};
         std::atomic<bool> held{false};
         std::atomic<bool> released{false};
     };
 
-    GatedRunner(ICommandRunner& inner, Gate& gate) : m_inner(inner), m_gate(gate) {}
+    GatedRunner(ICommandRunner& inner, Hold& gate) : m_inner(inner), m_gate(gate) {}
 
     // Called on the caller's thread before each streamed command is forwarded.
     std::function<void(const QString& command)> BeforeStream;
 
-    bool RunCommand(const QString& command, QString& data, bool errShow = true, bool silent = false) override
-    {
-        return m_inner.RunCommand(command, data, errShow, silent);
-    }
+    TCommandResult Run(const QString& command, bool silent = false) override { return m_inner.Run(command, silent); }
 
-    bool RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent = false) override
+    TCommandResult RunStream(const QString& command, TExecIo& io, bool silent = false) override
     {
         if (BeforeStream)
             BeforeStream(command);
         const qint64 holdAt = m_gate.holdAt;
         if (holdAt < 0 || !io.ReadInput)
-            return m_inner.RunStreamCommand(command, io, data, silent);
+            return m_inner.RunStream(command, io, silent);
         const auto read = io.ReadInput;
         qint64 done = 0;
         io.ReadInput = [&](char* buffer, qint64 size) -> qint64 {
@@ -53,14 +50,20 @@ public:
                 done += count;
             return count;
         };
-        const bool ok = m_inner.RunStreamCommand(command, io, data, silent);
+        const TCommandResult result = m_inner.RunStream(command, io, silent);
         io.ReadInput = read;
-        return ok;
+        return result;
+    }
+
+    void Submit(const QString& command, std::function<void(const TCommandResult&)> done) override
+    {
+        m_inner.Submit(command, std::move(done));
     }
 
     bool CommandBusy() const override { return m_inner.CommandBusy(); }
+    RemoteWorkGate& Gate() override { return m_inner.Gate(); }
 
 private:
     ICommandRunner& m_inner;
-    Gate& m_gate;
+    Hold& m_gate;
 };

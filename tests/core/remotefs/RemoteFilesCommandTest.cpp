@@ -1,5 +1,6 @@
+#include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/ShellQuote.h"
 #include "RecordingRunner.h"
-#include "remotefs/RemoteFiles.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -14,7 +15,7 @@ class RemoteFilesCommandTest : public QObject
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
-    void fixFileName_data()
+    void quotePath_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("quoted");
@@ -48,19 +49,6 @@ private slots:
                                                  << "'/tmp/~/x'";
         QTest::newRow("unicode") << QString::fromUtf8("~/Servers/Wörld ✓ 世界")
                                  << QString::fromUtf8("~/'Servers/Wörld ✓ 世界'");
-    }
-
-    void fixFileName()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, quoted);
-        QCOMPARE(RemoteFiles::FixFileName(name), quoted);
-    }
-
-    void fixPathArgument_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("quoted");
         QTest::newRow("leading dash gets ./") << "-rf"
                                               << "'./-rf'";
         QTest::newRow("double dash") << "--help"
@@ -73,11 +61,35 @@ private slots:
                                   << "~/'Servers/lobby'";
     }
 
-    void fixPathArgument()
+    void quotePath()
     {
-        QFETCH(QString, path);
+        QFETCH(QString, name);
         QFETCH(QString, quoted);
-        QCOMPARE(RemoteFiles::FixPathArgument(path), quoted);
+        QCOMPARE(QuotePath(name), quoted);
+    }
+
+    // Values that are not paths: nothing stays outside the quotes.
+    void quoteValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("empty") << ""
+                               << "''";
+        QTest::newRow("leading tilde") << "~/x"
+                                       << "'~/x'";
+        QTest::newRow("leading dash") << "-rf"
+                                      << "'-rf'";
+        QTest::newRow("quote") << "it's"
+                               << "'it'\\''s'";
+        QTest::newRow("command substitution") << "$(id) `id`"
+                                              << "'$(id) `id`'";
+    }
+
+    void quoteValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, quoted);
+        QCOMPARE(QuoteValue(value), quoted);
     }
 
     void servExtractFileName_data()
@@ -333,8 +345,8 @@ private slots:
         QVERIFY2(folder.hasMatch(), qPrintable(lines[0]));
         const QString temp = "Servers/Data/Temp/download-" + folder.captured(1);
         const QString name = RemoteFiles::ServExtractFileName(source);
-        const QString archive = RemoteFiles::FixFileName("~/" + temp + "/" + name + ".zip");
-        QCOMPARE(lines[1], "(cd " + RemoteFiles::FixFileName(source) + " && zip -r " + archive + " ./*)");
+        const QString archive = QuotePath("~/" + temp + "/" + name + ".zip");
+        QCOMPARE(lines[1], "(cd " + QuotePath(source) + " && zip -r " + archive + " ./*)");
         if (commandCount == 4)
             QCOMPARE(lines[2], "stat -L -c %s -- " + archive + " && cat -- " + archive);
         QCOMPARE(lines.last(), "rm ~/'" + temp + "' -R");

@@ -1,4 +1,4 @@
-#include "remotefs/RemoteFiles.h"
+#include "core/remotefs/RemoteFiles.h"
 #include "TestSession.h"
 
 #include <QDirIterator>

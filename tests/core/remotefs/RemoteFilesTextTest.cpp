@@ -1,4 +1,5 @@
-#include "remotefs/RemoteFiles.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/ShellQuote.h"
 #include "TestSession.h"
 
 #include <QFile>
@@ -28,14 +29,14 @@ private:
     void put(const QString& relative, const QByteArray& bytes) const
     {
         QCOMPARE(m_host.shell("printf %s " + QString::fromLatin1(bytes.toBase64()) + " | base64 -d > " +
-                              RemoteFiles::FixFileName("~/" + relative)),
+                              QuotePath("~/" + relative)),
                  0);
     }
 
     QString mode(const QString& relative) const
     {
         QByteArray out;
-        m_host.shell("stat -c %a " + RemoteFiles::FixFileName("~/" + relative), &out);
+        m_host.shell("stat -c %a " + QuotePath("~/" + relative), &out);
         return QString::fromLatin1(out).trimmed();
     }
 

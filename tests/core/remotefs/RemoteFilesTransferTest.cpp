@@ -1,7 +1,8 @@
+#include "core/remotefs/ITransferProgress.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/ShellQuote.h"
 #include "GatedRunner.h"
 #include "HttpResponder.h"
-#include "remotefs/ITransferProgress.h"
-#include "remotefs/RemoteFiles.h"
 #include "TestSession.h"
 
 #include <QCryptographicHash>
@@ -84,7 +85,7 @@ private:
     QString listing(const QString& folder) const
     {
         QByteArray out;
-        m_host.shell("cd " + RemoteFiles::FixFileName(folder) + " && ls -A | LC_ALL=C sort | tr '\\n' ' '", &out);
+        m_host.shell("cd " + QuotePath(folder) + " && ls -A | LC_ALL=C sort | tr '\\n' ' '", &out);
         return QString::fromUtf8(out).trimmed();
     }
 
@@ -102,7 +103,7 @@ private:
     void put(const QString& relative, const QByteArray& bytes) const
     {
         QCOMPARE(m_host.shell("printf %s " + QString::fromLatin1(bytes.toBase64()) + " | base64 -d > " +
-                              RemoteFiles::FixFileName("~/" + relative)),
+                              QuotePath("~/" + relative)),
                  0);
     }
 
@@ -225,8 +226,8 @@ private slots:
         const QString firstPath = "~/Servers/x/first.bin";
         const QString secondPath = sameTarget ? firstPath : "~/Servers/x/second.bin";
 
-        GatedRunner::Gate firstGate;
-        GatedRunner::Gate secondGate;
+        GatedRunner::Hold firstGate;
+        GatedRunner::Hold secondGate;
         firstGate.holdAt = size / 2;
         secondGate.holdAt = size / 2;
         bool secondOk = false;
@@ -298,7 +299,7 @@ private slots:
         TestSession session;
         QString error;
         QVERIFY2(session.open(m_host, &error), qPrintable(error));
-        GatedRunner::Gate gate;
+        GatedRunner::Hold gate;
         gate.holdAt = size / 2;
         GatedRunner runner(*session.runner, gate);
         RemoteFiles files(runner);
@@ -340,7 +341,7 @@ private slots:
         QCOMPARE(listing("~/Servers/Data/Temp"), QString());
 
         // The world travels as world.zip, made in a folder of its own and removed afterwards.
-        GatedRunner::Gate gate;
+        GatedRunner::Hold gate;
         GatedRunner runner(*m_session.runner, gate);
         QString during;
         runner.BeforeStream = [&](const QString&) {
@@ -415,11 +416,10 @@ private slots:
         QFETCH(QString, archive);
         QFETCH(QString, neighbour);
         const QString folder = archive.contains(' ') ? "~/Servers/x/[v]" : "~/Servers/x";
-        QCOMPARE(m_host.shell("mkdir -p " + RemoteFiles::FixFileName(folder) + " && cd " +
-                              RemoteFiles::FixFileName(folder) +
+        QCOMPARE(m_host.shell("mkdir -p " + QuotePath(folder) + " && cd " + QuotePath(folder) +
                               " && echo right > right.txt && echo wrong > wrong.txt" + " && zip -q " +
-                              RemoteFiles::FixFileName(archive) + " right.txt && zip -q " +
-                              RemoteFiles::FixFileName(neighbour) + " wrong.txt && rm right.txt wrong.txt"),
+                              QuotePath(archive) + " right.txt && zip -q " + QuotePath(neighbour) +
+                              " wrong.txt && rm right.txt wrong.txt"),
                  0);
         RemoteFiles files(*m_session.runner);
         QVERIFY2(files.UnzipFile(folder + "/" + archive, "~/Servers/x/out"), qPrintable(files.LastError()));

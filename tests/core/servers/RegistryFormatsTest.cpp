@@ -1,9 +1,9 @@
-#include "servers/InfoConf.h"
-#include "servers/PropertyCache.h"
-#include "servers/ServerIcon.h"
-#include "servers/ServerOverview.h"
-#include "servers/ServerRegistry.h"
-#include "servers/ServerStatusFields.h"
+#include "core/servers/InfoConf.h"
+#include "core/servers/PropertyCache.h"
+#include "core/servers/ServerIcon.h"
+#include "core/servers/ServerOverview.h"
+#include "core/servers/ServerRegistry.h"
+#include "core/servers/ServerStatusFields.h"
 
 #include <QDir>
 #include <QFile>

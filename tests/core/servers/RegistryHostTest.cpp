@@ -1,7 +1,7 @@
-#include "access/TAccess.h"
+#include "core/access/TAccess.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/servers/ServerRegistry.h"
 #include "CountingRunner.h"
-#include "remotefs/RemoteFiles.h"
-#include "servers/ServerRegistry.h"
 #include "TestSession.h"
 
 #include <QFile>

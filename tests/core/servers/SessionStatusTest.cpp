@@ -1,7 +1,7 @@
+#include "core/remotefs/RemoteFiles.h"
+#include "core/servers/ServerRegistry.h"
+#include "core/servers/SessionList.h"
 #include "RecordingRunner.h"
-#include "remotefs/RemoteFiles.h"
-#include "servers/ServerRegistry.h"
-#include "servers/SessionList.h"
 
 #include <QtTest>
 
@@ -195,9 +195,9 @@ private slots:
             runner.queue(1, QString(), "no server running on /tmp/tmux-1000/default");
         else
             runner.queue(0, after);
-        const ServerRegistry::PollResult result = registry.StatusPoll();
-        QCOMPARE(result.Changed, changed);
-        QVERIFY(result.Error.isEmpty());
+        const Result<bool> result = registry.StatusPoll();
+        QVERIFY(result.ok());
+        QCOMPARE(result.value(), changed);
         QCOMPARE(registry.Servers[0].SessionIndex, lobbyIndex);
         QCOMPARE(registry.GetState(0), lobbyIndex < 0 ? TServState::Stopped : TServState::Started);
     }
@@ -212,9 +212,9 @@ private slots:
         runner.queue(0, "lobby,1\nsurvival,2\n");
         registry.StatusPoll();
         runner.queue(0, "survival,3\nlobby,abc\n");
-        const ServerRegistry::PollResult result = registry.StatusPoll();
-        QCOMPARE(result.Error, QString("'abc' is not a valid integer value"));
-        QVERIFY(!result.Changed);
+        const Result<bool> result = registry.StatusPoll();
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error(), QString("'abc' is not a valid integer value"));
         QCOMPARE(sessionText(registry.Sessions), QString("lobby@1 survival@2"));
         QCOMPARE(registry.Servers[1].SessionIndex, 1);
     }

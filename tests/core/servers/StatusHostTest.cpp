@@ -1,6 +1,6 @@
-#include "access/TAccess.h"
-#include "remotefs/RemoteFiles.h"
-#include "servers/ServerRegistry.h"
+#include "core/access/TAccess.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/servers/ServerRegistry.h"
 #include "TestSession.h"
 
 #include <QtTest>
@@ -46,9 +46,9 @@ private slots:
         QVERIFY(registry.Sessions.isEmpty());
         for (int i = 0; i < registry.Servers.size(); ++i)
             QCOMPARE(registry.GetState(i), TServState::Stopped);
-        const ServerRegistry::PollResult poll = registry.StatusPoll();
-        QVERIFY(!poll.Changed);
-        QVERIFY(poll.Error.isEmpty());
+        const Result<bool> poll = registry.StatusPoll();
+        QVERIFY(poll.ok());
+        QVERIFY(!poll.value());
     }
 
     void lookAlikeSessions()
@@ -81,8 +81,8 @@ private slots:
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QString out;
         QVERIFY2(m_session.runner->RunCommand("~/Servers/Services/survival.sh", out), qPrintable(out));
-        ServerRegistry::PollResult poll = registry.StatusPoll();
-        QVERIFY(poll.Changed);
+        Result<bool> poll = registry.StatusPoll();
+        QVERIFY(poll.ok() && poll.value());
         QCOMPARE(registry.GetState(survival), TServState::Started);
         QCOMPARE(registry.Sessions[registry.Servers[survival].SessionIndex].ID, QString("survival"));
         const QDateTime created = registry.SessionCreated(survival);
@@ -97,16 +97,16 @@ private slots:
         registry.RestartingIDs.clear();
 
         // Nothing changed: no re-link.
-        QVERIFY(!registry.StatusPoll().Changed);
+        QVERIFY(!registry.StatusPoll().valueOr(true));
 
         // One stops while another starts: the number of sessions stays, the states follow.
         QVERIFY2(m_session.runner->RunCommand("~/Servers/Services/lobby.sh", out), qPrintable(out));
-        QVERIFY(registry.StatusPoll().Changed);
+        QVERIFY(registry.StatusPoll().valueOr(false));
         tmux("kill-session -t '=survival'");
         QVERIFY2(m_session.runner->RunCommand("~/Servers/Services/creative.sh", out), qPrintable(out));
         QCOMPARE(registry.Sessions.size(), 2);
         poll = registry.StatusPoll();
-        QVERIFY(poll.Changed);
+        QVERIFY(poll.ok() && poll.value());
         QCOMPARE(registry.Sessions.size(), 2);
         QCOMPARE(registry.GetState(survival), TServState::Stopped);
         QCOMPARE(registry.GetState(registry.SearchServerID("creative")), TServState::Started);

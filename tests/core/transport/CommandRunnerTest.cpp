@@ -1,5 +1,5 @@
+#include "core/platform/SilentAbort.h"
 #include "TestSession.h"
-#include "platform/SilentAbort.h"
 
 #include <QThread>
 #include <QTimer>

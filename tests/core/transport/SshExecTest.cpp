@@ -1,7 +1,7 @@
-#include "transport/SshExec.h"
+#include "core/transport/SshExec.h"
+#include "core/transport/SshErrors.h"
+#include "core/transport/SshSession.h"
 #include "TestHost.h"
-#include "transport/SshErrors.h"
-#include "transport/SshSession.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

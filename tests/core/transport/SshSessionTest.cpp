@@ -1,7 +1,7 @@
-#include "transport/SshSession.h"
+#include "core/transport/SshSession.h"
+#include "core/transport/SshErrors.h"
+#include "core/transport/SshExec.h"
 #include "TestHost.h"
-#include "transport/SshErrors.h"
-#include "transport/SshExec.h"
 
 #include <QFile>
 #include <QTemporaryDir>

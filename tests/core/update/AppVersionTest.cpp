@@ -1,5 +1,5 @@
-#include "update/TAppVersion.h"
-#include "update/UpdateClient.h"
+#include "core/update/TAppVersion.h"
+#include "core/update/UpdateClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

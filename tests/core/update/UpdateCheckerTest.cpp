@@ -1,5 +1,5 @@
-#include "update/UpdateChecker.h"
-#include "update/IUpdateUi.h"
+#include "core/update/UpdateChecker.h"
+#include "core/update/IUpdateUi.h"
 #include "UpdateServiceProcess.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "update/UpdateClient.h"
+#include "core/update/UpdateClient.h"
 #include "UpdateServiceProcess.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "app/MainWindow.h"
-#include "access/LoginState.h"
-#include "app/AppShell.h"
-#include "app/AppTimers.h"
-#include "app/SideBar.h"
-#include "app/SideBarButton.h"
-#include "platform/AppDataFolder.h"
+#include "gui/app/MainWindow.h"
+#include "core/access/LoginState.h"
+#include "core/platform/AppDataFolder.h"
+#include "gui/app/AppShell.h"
+#include "gui/app/AppTimers.h"
+#include "gui/app/SideBar.h"
+#include "gui/app/SideBarButton.h"
+#include "gui/toolkit/MessageBox.h"
 #include "RecordingRunner.h"
-#include "toolkit/MessageBox.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "files/TransferWindow.h"
+#include "gui/files/TransferWindow.h"
+#include "core/remotefs/RemoteFiles.h"
 #include "GatedRunner.h"
 #include "RecordingRunner.h"
-#include "remotefs/RemoteFiles.h"
 #include "TestSession.h"
 
 #include <QLabel>
@@ -18,7 +18,7 @@ public:
     std::function<void()> BeforeFirstStep;
     std::function<void()> AfterStep;
 
-    bool RunStreamCommand(const QString& command, TExecIo& io, QString& data, bool silent = false) override
+    TCommandResult RunStream(const QString& command, TExecIo& io, bool silent = false) override
     {
         Q_UNUSED(command);
         Q_UNUSED(silent);
@@ -33,8 +33,7 @@ public:
             if (AfterStep)
                 AfterStep();
         }
-        data.clear();
-        return true;
+        return TCommandResult();
     }
 };
 
@@ -121,7 +120,7 @@ private slots:
         QString error;
         QVERIFY2(session.open(host, &error), qPrintable(error));
         const qint64 size = 30 * 1024 * 1024;
-        GatedRunner::Gate gate;
+        GatedRunner::Hold gate;
         gate.holdAt = size / 2;
         GatedRunner runner(*session.runner, gate);
         RemoteFiles files(runner, m_window);

@@ -1,13 +1,13 @@
-#include "servers/ServerView.h"
-#include "access/LoginState.h"
+#include "gui/servers/ServerView.h"
+#include "core/access/LoginState.h"
+#include "core/remotefs/RemoteFiles.h"
 #include "CountingRunner.h"
-#include "remotefs/RemoteFiles.h"
-#include "servers/ServerController.h"
-#include "servers/ServerHeader.h"
-#include "servers/ServerInfoPage.h"
-#include "servers/ServerListPanel.h"
+#include "gui/servers/ServerController.h"
+#include "gui/servers/ServerHeader.h"
+#include "gui/servers/ServerInfoPage.h"
+#include "gui/servers/ServerListPanel.h"
+#include "gui/toolkit/MessageBox.h"
 #include "TestSession.h"
-#include "toolkit/MessageBox.h"
 
 #include <QLabel>
 #include <QListView>

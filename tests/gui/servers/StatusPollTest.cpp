@@ -1,11 +1,11 @@
-#include "access/LoginState.h"
-#include "app/AppTimers.h"
-#include "app/MainWindow.h"
+#include "core/access/LoginState.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "gui/app/AppTimers.h"
+#include "gui/app/MainWindow.h"
+#include "gui/servers/ServerController.h"
+#include "gui/servers/ServerListPanel.h"
+#include "gui/toolkit/MessageBox.h"
 #include "RecordingRunner.h"
-#include "remotefs/RemoteFiles.h"
-#include "servers/ServerController.h"
-#include "servers/ServerListPanel.h"
-#include "toolkit/MessageBox.h"
 
 #include <QListView>
 #include <QToolButton>

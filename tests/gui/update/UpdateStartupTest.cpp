@@ -1,11 +1,11 @@
-#include "app/AppShell.h"
-#include "app/MainWindow.h"
 #include "BuildConfig.h"
-#include "toolkit/MessageBox.h"
-#include "toolkit/SplashWindow.h"
+#include "gui/app/AppShell.h"
+#include "gui/app/MainWindow.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/SplashWindow.h"
+#include "gui/update/AboutPage.h"
+#include "gui/update/UpdateUi.h"
 #include "UiDriver.h"
-#include "update/AboutPage.h"
-#include "update/UpdateUi.h"
 #include "UpdateServiceProcess.h"
 
 #include <QFile>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "access/TAccess.h"
+#include "core/access/TAccess.h"
+#include "core/remotefs/RemoteFiles.h"
+#include "core/servers/ConsoleController.h"
+#include "core/servers/ILifecycleUi.h"
+#include "core/servers/ServerLifecycle.h"
+#include "core/servers/ServerRegistry.h"
+#include "core/transport/ICommandRunner.h"
 #include "CountingRunner.h"
 #include "RecordingRunner.h"
-#include "remotefs/RemoteFiles.h"
-#include "servers/ConsoleController.h"
-#include "servers/ILifecycleUi.h"
-#include "servers/ServerLifecycle.h"
-#include "servers/ServerRegistry.h"
-#include "transport/ICommandRunner.h"
 
 #include <QDateTime>
 #include <QList>
@@ -139,7 +139,7 @@ struct Rig
         }
     }
 
-    ActionOutcome act(const QString& action)
+    Result<> act(const QString& action)
     {
         if (action == "start")
             return lifecycle.Start();
@@ -152,7 +152,7 @@ struct Rig
         if (action.startsWith("run:"))
             return console.RunCommand(action.mid(4));
         qFatal("unknown action");
-        return ActionOutcome::Ignored();
+        return Result<>::Ignored();
     }
 };
 

@@ -1,5 +1,5 @@
-#include "servers/TmuxCommand.h"
-#include "servers/ServiceScript.h"
+#include "core/servers/TmuxCommand.h"
+#include "core/servers/ServiceScript.h"
 
 #include <QtTest>
 
@@ -29,12 +29,9 @@ private slots:
         QTest::newRow("send: a final ; is escaped for tmux")
             << TmuxCommand::SendKeys("lobby", "say a;")
             << "tmux send-keys -t '=lobby:' -l -- 'say a\\;' \\; send-keys -t '=lobby:' Enter";
-        QTest::newRow("send: leading tildes go as key codes")
+        QTest::newRow("send: leading tildes stay inside the quotes")
             << TmuxCommand::SendKeys("lobby", "~~/x")
-            << "tmux send-keys -t '=lobby:' -H 7e 7e \\; send-keys -t '=lobby:' -l -- '/x' \\; send-keys -t "
-               "'=lobby:' Enter";
-        QTest::newRow("send: a lone tilde") << TmuxCommand::SendKeys("lobby", "~")
-                                            << "tmux send-keys -t '=lobby:' -H 7e \\; send-keys -t '=lobby:' Enter";
+            << "tmux send-keys -t '=lobby:' -l -- '~~/x' \\; send-keys -t '=lobby:' Enter";
         QTest::newRow("send: line breaks become spaces")
             << TmuxCommand::SendKeys("lobby", "say a\nstop\r\nx")
             << "tmux send-keys -t '=lobby:' -l -- 'say a stop x' \\; send-keys -t '=lobby:' Enter";

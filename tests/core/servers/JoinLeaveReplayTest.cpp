@@ -1,4 +1,4 @@
-#include "servers/JoinLeaveReplay.h"
+#include "core/servers/JoinLeaveReplay.h"
 
 #include <QtTest>
 

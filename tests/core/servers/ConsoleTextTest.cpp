@@ -1,4 +1,4 @@
-#include "servers/TConsoleText.h"
+#include "core/servers/TConsoleText.h"
 
 #include <QtTest>
 

@@ -17,7 +17,7 @@ using A = TServAccess;
 } // namespace
 
 Q_DECLARE_METATYPE(TServAccessSet)
-Q_DECLARE_METATYPE(ActionOutcome::Kind)
+Q_DECLARE_METATYPE(TResultStatus)
 
 // Start, stop, restart and terminate of the open server, and the console's Run, against recorded
 // command lines: permission checks, the exact commands, the marks and the waits.
@@ -72,8 +72,8 @@ private slots:
         QFETCH(bool, running);
         QFETCH(QString, refusal);
         Rig rig(actions, running);
-        const ActionOutcome outcome = rig.act(action);
-        QCOMPARE(outcome.kind(), ActionOutcome::Kind::Refused);
+        const Result<> outcome = rig.act(action);
+        QCOMPARE(outcome.status(), TResultStatus::Refused);
         QCOMPARE(outcome.title(), QString("Access error"));
         QCOMPARE(outcome.text(), refusal);
         QCOMPARE(rig.runner.commands(), QStringList());
@@ -89,11 +89,11 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<int>("firstExit");
         QTest::addColumn<QStringList>("commands");
-        QTest::addColumn<ActionOutcome::Kind>("kind");
+        QTest::addColumn<TResultStatus>("kind");
         QTest::addColumn<QStringList>("stopping");
         QTest::addColumn<QStringList>("restarting");
 
-        using K = ActionOutcome::Kind;
+        using K = TResultStatus;
         const QStringList none;
         const QStringList lobby{"lobby"};
         const QString sendStart = "tmux send-keys -t '=lobby:' -l -- 'start' \\; send-keys -t '=lobby:' Enter";
@@ -130,18 +130,18 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(int, firstExit);
         QFETCH(QStringList, commands);
-        QFETCH(ActionOutcome::Kind, kind);
+        QFETCH(TResultStatus, kind);
         QFETCH(QStringList, stopping);
         QFETCH(QStringList, restarting);
         Rig rig(allActions(), running);
         rig.ui.answer = answer;
         rig.runner.queue(firstExit, QString(), "failed");
-        const ActionOutcome outcome = rig.act(action);
+        const Result<> outcome = rig.act(action);
         QCOMPARE(rig.runner.commands(), commands);
-        QCOMPARE(outcome.kind(), kind);
+        QCOMPARE(outcome.status(), kind);
         QCOMPARE(rig.registry.StoppingIDs, stopping);
         QCOMPARE(rig.registry.RestartingIDs, restarting);
-        if (kind == ActionOutcome::Kind::Failed) {
+        if (kind == TResultStatus::Failed) {
             QCOMPARE(outcome.title(), QString("Could not start server"));
             QCOMPARE(outcome.text(), QString("There was an error starting the server"));
         }
@@ -156,8 +156,8 @@ private slots:
     void stopPressedTwiceTypesOneStop()
     {
         Rig rig;
-        QCOMPARE(rig.act("stop").kind(), ActionOutcome::Kind::Done);
-        QCOMPARE(rig.act("stop").kind(), ActionOutcome::Kind::Ignored);
+        QCOMPARE(rig.act("stop").status(), TResultStatus::Done);
+        QCOMPARE(rig.act("stop").status(), TResultStatus::Ignored);
         QCOMPARE(rig.runner.commands().count(SendStop), 1);
         QCOMPARE(rig.registry.StoppingIDs, QStringList{"lobby"});
         QVERIFY(rig.lifecycle.IsWaiting("lobby"));
@@ -168,7 +168,7 @@ private slots:
     {
         Rig rig;
         rig.act("restart");
-        QCOMPARE(rig.act("restart").kind(), ActionOutcome::Kind::Ignored);
+        QCOMPARE(rig.act("restart").status(), TResultStatus::Ignored);
         QCOMPARE(rig.runner.commands().count(SendStop), 1);
         QCOMPARE(rig.registry.RestartingIDs, QStringList{"lobby"});
     }
@@ -232,7 +232,7 @@ private slots:
         rig.runner.queue(0); // the typed stop
         rig.runner.queue(0); // its capture
         rig.runner.queue(scriptExit, QString(), "tmux failed");
-        QCOMPARE(rig.act(action).kind(), ActionOutcome::Kind::Done);
+        QCOMPARE(rig.act(action).status(), TResultStatus::Done);
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(rig.ui.polls, polls);

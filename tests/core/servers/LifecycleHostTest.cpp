@@ -1,6 +1,6 @@
+#include "core/servers/JoinLeaveReplay.h"
+#include "core/servers/TmuxCommand.h"
 #include "LifecycleFixture.h"
-#include "servers/JoinLeaveReplay.h"
-#include "servers/TmuxCommand.h"
 #include "TestSession.h"
 
 #include <QElapsedTimer>
@@ -153,7 +153,7 @@ private slots:
     void start()
     {
         HostRig rig(*m_session.runner);
-        QCOMPARE(rig.lifecycle.Start().kind(), ActionOutcome::Kind::Done);
+        QCOMPARE(rig.lifecycle.Start().status(), TResultStatus::Done);
         QVERIFY(sessionExists("lobby"));
         QVERIFY(rig.runner.commands().contains("~/'Servers/Services/lobby.sh'"));
         QVERIFY(waitForConsole("lobby", "Done ("));
@@ -184,8 +184,8 @@ private slots:
         QCOMPARE(m_host.shell(setup), 0);
         HostRig rig(*m_session.runner);
         rig.select(id);
-        const ActionOutcome outcome = rig.lifecycle.Start();
-        QCOMPARE(outcome.kind(), ActionOutcome::Kind::Failed);
+        const Result<> outcome = rig.lifecycle.Start();
+        QCOMPARE(outcome.status(), TResultStatus::Failed);
         QCOMPARE(outcome.title(), QString("Could not start server"));
         QCOMPARE(outcome.text(), QString("There was an error starting the server"));
     }
@@ -196,8 +196,8 @@ private slots:
         startServer(rig, "lobby");
         writeFile("Servers/lobby/.stop-delay", "2");
         QSignalSpy finished(&rig.lifecycle, &ServerLifecycle::waitFinished);
-        QCOMPARE(rig.lifecycle.Stop().kind(), ActionOutcome::Kind::Done);
-        QCOMPARE(rig.lifecycle.Stop().kind(), ActionOutcome::Kind::Ignored);
+        QCOMPARE(rig.lifecycle.Stop().status(), TResultStatus::Done);
+        QCOMPARE(rig.lifecycle.Stop().status(), TResultStatus::Ignored);
         QCOMPARE(rig.state(), QString("Stopping"));
         QVERIFY(finished.wait(20000));
         QVERIFY(!sessionExists("lobby"));
@@ -213,7 +213,7 @@ private slots:
         HostRig rig(*m_session.runner);
         startServer(rig, "lobby");
         QSignalSpy finished(&rig.lifecycle, &ServerLifecycle::waitFinished);
-        QCOMPARE(rig.lifecycle.Restart().kind(), ActionOutcome::Kind::Done);
+        QCOMPARE(rig.lifecycle.Restart().status(), TResultStatus::Done);
         QCOMPARE(rig.state(), QString("Restarting"));
         QVERIFY(finished.wait(30000));
         QCOMPARE(rig.state(), QString("Started"));
@@ -232,7 +232,7 @@ private slots:
         startServer(rig, "lobby");
         writeFile("Servers/Services/lobby.sh", "#!/bin/bash\\nexit 1\\n");
         QSignalSpy finished(&rig.lifecycle, &ServerLifecycle::waitFinished);
-        QCOMPARE(rig.lifecycle.Restart().kind(), ActionOutcome::Kind::Done);
+        QCOMPARE(rig.lifecycle.Restart().status(), TResultStatus::Done);
         QVERIFY(finished.wait(30000));
         QCOMPARE(rig.state(), QString("Stopped"));
         QVERIFY(!sessionExists("lobby"));
@@ -248,7 +248,7 @@ private slots:
         QSignalSpy finished(&rig.lifecycle, &ServerLifecycle::waitFinished);
         rig.lifecycle.Restart();
         QVERIFY(waitForConsole("lobby", "Stopping server"));
-        QCOMPARE(rig.lifecycle.Terminate().kind(), ActionOutcome::Kind::Done);
+        QCOMPARE(rig.lifecycle.Terminate().status(), TResultStatus::Done);
         QVERIFY(rig.registry.RestartingIDs.isEmpty());
         QCOMPARE(rig.state(), QString("Stopped"));
         QCOMPARE(rig.ui.questions.size(), 1);
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(!sessionExists("lobby"));
 
         rig.ui.answer = true;
-        QCOMPARE(rig.lifecycle.Terminate().kind(), ActionOutcome::Kind::Done);
+        QCOMPARE(rig.lifecycle.Terminate().status(), TResultStatus::Done);
         QVERIFY(sessionExists("lobby2"));
 
         // Even with a stale session list that still shows lobby running.

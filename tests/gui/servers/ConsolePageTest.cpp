@@ -1,9 +1,9 @@
-#include "servers/ConsolePage.h"
-#include "../../core/lifecycle/LifecycleFixture.h"
-#include "servers/CommandBox.h"
-#include "servers/ConsoleView.h"
-#include "servers/JoinLeaveReplay.h"
-#include "servers/OnlinePlayersPanel.h"
+#include "gui/servers/ConsolePage.h"
+#include "../../core/servers/LifecycleFixture.h"
+#include "core/servers/JoinLeaveReplay.h"
+#include "gui/servers/CommandBox.h"
+#include "gui/servers/ConsoleView.h"
+#include "gui/servers/OnlinePlayersPanel.h"
 #include "TestSession.h"
 
 #include <QApplication>

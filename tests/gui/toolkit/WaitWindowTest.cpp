@@ -1,6 +1,6 @@
-#include "toolkit/WaitWindow.h"
+#include "gui/toolkit/WaitWindow.h"
+#include "gui/toolkit/WaitWindowController.h"
 #include "TestSession.h"
-#include "toolkit/WaitWindowController.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

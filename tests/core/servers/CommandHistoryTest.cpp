@@ -1,4 +1,4 @@
-#include "servers/CommandHistory.h"
+#include "core/servers/CommandHistory.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
-#include "platform/SilentAbort.h"
-#include "toolkit/ActionGuard.h"
-#include "toolkit/FileDialogs.h"
-#include "toolkit/Icons.h"
-#include "toolkit/InputBox.h"
-#include "toolkit/MessageBox.h"
-#include "toolkit/SplashStatus.h"
-#include "toolkit/SplashWindow.h"
+#include "core/platform/SilentAbort.h"
+#include "gui/toolkit/ActionGuard.h"
+#include "gui/toolkit/FileDialogs.h"
+#include "gui/toolkit/Icons.h"
+#include "gui/toolkit/InputBox.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/SplashStatus.h"
+#include "gui/toolkit/SplashWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
