@@ -48,14 +48,19 @@ bool TestHost::load(TestHost& host, QString* error)
     return true;
 }
 
-int TestHost::shell(const QString& command, QByteArray* out) const
+void TestHost::startShell(QProcess& process, const QString& command) const
 {
-    QProcess process;
     if (geteuid() == 0)
         process.start("runuser", {"-u", user, "--", "bash", "-c", "cd ~ && " + command});
     else
         process.start("sudo", {"-n", "-u", user, "--", "bash", "-c", "cd ~ && " + command});
     process.closeWriteChannel();
+}
+
+int TestHost::shell(const QString& command, QByteArray* out) const
+{
+    QProcess process;
+    startShell(process, command);
     if (!process.waitForFinished(300000))
         return -1;
     if (out)

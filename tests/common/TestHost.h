@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QProcess;
+
 // The disposable SSH host started by tests/host/start.sh. Its settings come from the
 // environment file the script writes (VELMORA_TEST_HOST_ENV points at it).
 struct TestHost
@@ -20,6 +22,8 @@ struct TestHost
     // Runs a shell command as the host user on this machine (bypassing SSH), for preparing and
     // inspecting fixtures. Returns the exit code; output goes to out when given.
     int shell(const QString& command, QByteArray* out = nullptr) const;
+    // Starts such a command without waiting for it (for work on the host beside a test's own).
+    void startShell(QProcess& process, const QString& command) const;
 
     // Puts ~/Servers back to the pristine tree of tests/host/.
     bool resetTree() const;

@@ -15,6 +15,7 @@ enum class TResultStatus
     Cancelled, // the user answered No
     Refused,   // the access does not allow it: an "Access error" box, then the action is abandoned
     Failed,    // tried and failed; the message says why
+    Conflict,  // not done: someone else changed the shared data since it was read
 };
 
 // The end of a core operation as the GUI shows it: its status and, when there is something to say,
@@ -29,6 +30,7 @@ public:
     bool ok() const { return m_status == TResultStatus::Done; }
     explicit operator bool() const { return ok(); }
     bool refused() const { return m_status == TResultStatus::Refused; }
+    bool conflict() const { return m_status == TResultStatus::Conflict; }
 
     TDialogKind kind() const { return m_kind; }
     const QString& title() const { return m_title; }
@@ -68,6 +70,10 @@ public:
     {
         return Result(TResultStatus::Failed, kind, title, text);
     }
+    static Result Conflict(const QString& text)
+    {
+        return Result(TResultStatus::Conflict, TDialogKind::Warning, QString(), text);
+    }
     // The same end without a value, for passing another operation's failure on.
     static Result From(const ResultBase& other)
     {
@@ -105,6 +111,10 @@ public:
                           TDialogKind kind = TDialogKind::Warning)
     {
         return Result(TResultStatus::Failed, kind, title, text);
+    }
+    static Result Conflict(const QString& text)
+    {
+        return Result(TResultStatus::Conflict, TDialogKind::Warning, QString(), text);
     }
     static Result From(const ResultBase& other)
     {

@@ -3,6 +3,7 @@
 #include "core/remotefs/ITransferProgress.h"
 #include "core/remotefs/ShellQuote.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -40,8 +41,10 @@ QString NewTransferFolder(const QString& kind)
 // Script that makes a temporary file "$t" beside filePath, lets produce fill it (produce exits with
 // a failure status when it cannot) and then renames it over the target (keeping the target's
 // permission bits) or appends it to the target. Whatever happens before that last step, the target
-// is untouched and the temporary file is removed.
-QString StagedCommand(const QString& filePath, const QString& produce, bool append)
+// is untouched and the temporary file is removed. With a lock, that last step runs under the host-side
+// lock of the file (flock on ".<name>.lock" beside it), after guard (which may refuse with a status).
+QString StagedCommand(const QString& filePath, const QString& produce, bool append, bool lock = false,
+                      const QString& guard = QString())
 {
     QString target = filePath;
     if (!target.contains('/'))
@@ -59,6 +62,13 @@ QString StagedCommand(const QString& filePath, const QString& produce, bool appe
               "2>/dev/null";
     script << "t=$(mktemp -- \"${f%/*}\"/" + QuoteValue(pattern) + ") || exit 1";
     script << produce;
+    if (lock) {
+        script << "exec 9>>\"${f%/*}/.${f##*/}.lock\" && flock -w " + QString::number(RemoteFiles::LockWaitSeconds) +
+                      " 9 || { echo \"the file is in use by someone else; try again\" >&2; exit " +
+                      QString::number(RemoteFiles::LockedExitStatus) + "; }";
+        if (!guard.isEmpty())
+            script << guard;
+    }
     if (append)
         script << "cat -- \"$t\" >> \"$f\"";
     else
@@ -159,7 +169,10 @@ bool RemoteFiles::Run(const QString& command, QString& data, bool errShow)
 {
     // The error text is always asked for, so that LastError has it; errShow only decides whether
     // the caller sees it in data.
-    const bool ok = m_runner.RunCommand(command, data, true, false);
+    const TCommandResult result = m_runner.Run(command, false);
+    const bool ok = result.ok();
+    m_lastStatus = result.ExitStatus;
+    data = ok ? result.Output() : result.ErrorText();
     m_lastError = ok ? QString() : data;
     if (!ok && !errShow)
         data.clear();
@@ -169,6 +182,7 @@ bool RemoteFiles::Run(const QString& command, QString& data, bool errShow)
 bool RemoteFiles::Fail(const QString& error)
 {
     m_lastError = error;
+    m_lastStatus = -1;
     return false;
 }
 
@@ -302,7 +316,7 @@ bool RemoteFiles::AppendFileText(const QString& filePath, const QString& data, b
 // ---- Whole files as bytes ----
 
 bool RemoteFiles::StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
-                               bool append)
+                               bool append, bool lock, const QString& guard)
 {
     // The host takes exactly the announced number of bytes and checks that they all came: a stream
     // that ends early (a dropped connection gives the host an ordinary end of input) changes nothing.
@@ -323,10 +337,10 @@ bool RemoteFiles::StreamToFile(const QString& filePath, qint64 size, const std::
     };
     if (window.Shown())
         io.Progress = [&](qint64 sent, qint64) { window.Update(qMin(sent, size), size); };
-    QString data;
-    const bool ok = m_runner.RunStreamCommand(StagedCommand(filePath, produce, append), io, data, false);
-    m_lastError = ok ? QString() : data;
-    return ok;
+    const TCommandResult result = m_runner.RunStream(StagedCommand(filePath, produce, append, lock, guard), io, false);
+    m_lastStatus = result.ExitStatus;
+    m_lastError = result.ok() ? QString() : result.ErrorText();
+    return result.ok();
 }
 
 bool RemoteFiles::StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write)
@@ -372,12 +386,16 @@ bool RemoteFiles::StreamFromFile(const QString& filePath, const std::function<bo
                 window.Show("Downloading large file", size);
             window.Update(done, size);
         };
-    QString data;
-    if (!m_runner.RunStreamCommand(command, io, data, false))
-        return Fail(data);
+    const TCommandResult result = m_runner.RunStream(command, io, false);
+    if (!result.ok()) {
+        m_lastError = result.ErrorText();
+        m_lastStatus = result.ExitStatus;
+        return false;
+    }
     if (!headerDone)
         return Fail("Error Code-1: the host sent no data");
     m_lastError.clear();
+    m_lastStatus = 0;
     return true;
 }
 
@@ -403,7 +421,8 @@ bool RemoteFiles::AppendFileStream(const QString& filePath, const QByteArray& da
     return StreamBytesToFile(filePath, data, true);
 }
 
-bool RemoteFiles::StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append)
+bool RemoteFiles::StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append, bool lock,
+                                    const QString& guard)
 {
     qint64 offset = 0;
     return StreamToFile(
@@ -414,7 +433,30 @@ bool RemoteFiles::StreamBytesToFile(const QString& filePath, const QByteArray& d
             offset += count;
             return count;
         },
-        append);
+        append, lock, guard);
+}
+
+bool RemoteFiles::WriteFileLocked(const QString& filePath, const QByteArray& data, const QByteArray& stamp)
+{
+    QString guard;
+    if (!stamp.isEmpty()) {
+        // The host's file as it is now, under the lock, against the bytes the caller read.
+        guard = "if [ -e \"$f\" ]; then c=$(md5sum < \"$f\" | cut -c1-32) || exit 1; else c=" +
+                QString::fromLatin1(MissingStamp) + "; fi; [ \"$c\" = " + QuoteValue(QString::fromLatin1(stamp)) +
+                " ] || { echo \"the file was changed by someone else since it was read\" >&2; exit " +
+                QString::number(ChangedExitStatus) + "; }";
+    }
+    return StreamBytesToFile(filePath, data, false, true, guard);
+}
+
+bool RemoteFiles::AppendFileLocked(const QString& filePath, const QByteArray& data)
+{
+    return StreamBytesToFile(filePath, data, true, true);
+}
+
+QByteArray RemoteFiles::Stamp(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
 }
 
 // ---- Between this computer and the host ----

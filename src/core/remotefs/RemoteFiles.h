@@ -20,6 +20,8 @@ class RemoteFiles
 public:
     explicit RemoteFiles(ICommandRunner& runner, ITransferProgress* progress = nullptr);
 
+    ICommandRunner& Runner() { return m_runner; }
+
     // Last component of a host path: "~/Servers/world/" -> "world", "~/Servers/a.zip" -> "a.zip".
     static QString ServExtractFileName(const QString& path);
     // "66.4 KB", "132.81 KB", "1000 B", GB from 1 GiB up.
@@ -57,6 +59,20 @@ public:
     bool WriteFileStream(const QString& filePath, const QByteArray& data); // atomic replace
     bool AppendFileStream(const QString& filePath, const QByteArray& data);
 
+    // Shared files (several people's copies of the program write them): the write or append runs
+    // under the host-side lock of the file (flock on ".<name>.lock" beside it), so two copies never
+    // interleave. With a stamp (see Stamp), the file is replaced only while it still holds the bytes
+    // the stamp was made of; otherwise nothing is written and LastExitStatus() is ChangedExitStatus.
+    bool WriteFileLocked(const QString& filePath, const QByteArray& data, const QByteArray& stamp = QByteArray());
+    bool AppendFileLocked(const QString& filePath, const QByteArray& data);
+    // The stamp of a file's bytes (their MD5 in hex, as the host's md5sum prints it).
+    static QByteArray Stamp(const QByteArray& bytes);
+    // The stamp of a file that does not exist.
+    static constexpr const char* MissingStamp = "missing";
+    static constexpr int ChangedExitStatus = 73;
+    static constexpr int LockedExitStatus = 75;
+    static constexpr int LockWaitSeconds = 20;
+
     // Between this computer and the host; folders travel as zip archives through ~/Servers/Data/Temp.
     bool Download(const QString& source, const QString& localDestination);
     bool Upload(const QString& localSource, const QString& destination);
@@ -69,6 +85,8 @@ public:
     // The error text ("Error Code<n>: ...") of the last operation when it failed, for callers that
     // show it; empty after a success.
     QString LastError() const { return m_lastError; }
+    // The exit status of the last operation's command (0 after a success, -1 for a local failure).
+    int LastExitStatus() const { return m_lastStatus; }
 
 private:
     // Runs one command; on failure keeps its error text in m_lastError and, when errShow is set,
@@ -78,9 +96,10 @@ private:
     QString SingleValue(const QString& command);
     // Streams size bytes from read into a temporary file beside filePath and, once all of them
     // have arrived, renames it over filePath (or appends it to filePath).
-    bool StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append);
+    bool StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append, bool lock = false,
+                           const QString& guard = QString());
     bool StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
-                      bool append);
+                      bool append, bool lock = false, const QString& guard = QString());
     // Streams the bytes of filePath into write as they arrive.
     bool StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write);
     bool Fail(const QString& error);
@@ -88,4 +107,5 @@ private:
     ICommandRunner& m_runner;
     ITransferProgress* m_progress;
     QString m_lastError;
+    int m_lastStatus = 0;
 };

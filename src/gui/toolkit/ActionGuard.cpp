@@ -25,6 +25,6 @@ void ActionGuard::Report(const ResultBase& result)
         ShowDialog(result.title(), result.text(), TDialogKind::Error);
         throw ESilentAbort();
     }
-    if (result.status() == TResultStatus::Failed && !result.text().isEmpty())
+    if ((result.status() == TResultStatus::Failed || result.conflict()) && !result.text().isEmpty())
         ShowDialog(result.title(), result.text(), result.kind());
 }

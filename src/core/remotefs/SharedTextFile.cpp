@@ -1,0 +1,105 @@
+#include "core/remotefs/SharedTextFile.h"
+
+#include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/ShellQuote.h"
+#include "core/transport/ICommandRunner.h"
+
+#include <QStringDecoder>
+
+SharedTextFile::SharedTextFile(RemoteFiles& files) : m_files(files) {}
+
+TTextFile SharedTextFile::Decode(const QByteArray& bytes)
+{
+    TTextFile file;
+    file.Exists = true;
+    file.Stamp = RemoteFiles::Stamp(bytes);
+    // A byte-order mark is kept as a character, so that writing the text back keeps it too.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    file.Text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        file.Text = QString::fromLatin1(bytes);
+        file.Encoding = TTextEncoding::Latin1;
+    }
+    return file;
+}
+
+Result<QByteArray> SharedTextFile::Encode(const QString& text, TTextEncoding encoding)
+{
+    if (encoding == TTextEncoding::Utf8)
+        return text.toUtf8();
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return Result<QByteArray>::Failure(
+                QStringLiteral("The file is not UTF-8 and cannot hold the character \"%1\" (U+%2); "
+                               "nothing was written.")
+                    .arg(QString(c), QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper()));
+    }
+    return text.toLatin1();
+}
+
+Result<TTextFile> SharedTextFile::Read(const QString& path)
+{
+    // The size first, so that a file cut short on the way shows. Both come from one opening of the
+    // file, so a file replaced in the meantime (a rename over it) is still read whole.
+    const QString command = "f=" + QuotePath(path) +
+                            "; if [ -e \"$f\" ]; then { stat -L -c %s /dev/stdin && cat; } < \"$f\"; else echo " +
+                            QString::fromLatin1(RemoteFiles::MissingStamp) + "; fi";
+    const TCommandResult result = m_files.Runner().Run(command, false);
+    if (!result.ok())
+        return Result<TTextFile>::Failure(result.ErrorText());
+    const int end = result.StdOut.indexOf('\n');
+    const QByteArray header = result.StdOut.left(end);
+    if (end < 0 || header == RemoteFiles::MissingStamp) {
+        TTextFile missing;
+        missing.Stamp = RemoteFiles::MissingStamp;
+        return missing;
+    }
+    bool ok = false;
+    const qint64 size = header.toLongLong(&ok);
+    const QByteArray bytes = result.StdOut.mid(end + 1);
+    if (!ok || size != bytes.size())
+        return Result<TTextFile>::Conflict(QStringLiteral("%1 changed or was cut short while it was read.").arg(path));
+    return Decode(bytes);
+}
+
+Result<> SharedTextFile::Write(const QString& path, const QString& text, const TTextFile& loaded)
+{
+    const Result<QByteArray> bytes = Encode(text, loaded.Encoding);
+    if (!bytes)
+        return Result<>::From(bytes);
+    QByteArray stamp = loaded.Stamp;
+    if (stamp.isEmpty())
+        stamp = loaded.Exists ? RemoteFiles::Stamp(QByteArray()) : QByteArray(RemoteFiles::MissingStamp);
+    if (m_files.WriteFileLocked(path, bytes.value(), stamp))
+        return Result<>::Done();
+    if (m_files.LastExitStatus() == RemoteFiles::ChangedExitStatus)
+        return Result<>::Conflict(QStringLiteral("%1 was changed by someone else since it was read.").arg(path));
+    return Result<>::Failure(m_files.LastError());
+}
+
+Result<> SharedTextFile::Update(const QString& path, const Change& change, int tries)
+{
+    for (int attempt = 0; attempt < qMax(1, tries); ++attempt) {
+        const Result<TTextFile> current = Read(path);
+        if (current.conflict())
+            continue;
+        if (!current)
+            return Result<>::From(current);
+        const Result<QString> changed = change(current.value());
+        if (!changed)
+            return Result<>::From(changed);
+        const Result<> written = Write(path, changed.value(), current.value());
+        if (!written.conflict())
+            return written;
+    }
+    return Result<>::Conflict(
+        QStringLiteral("%1 kept changing while it was being written; nothing was saved. Try again.").arg(path));
+}
+
+Result<> SharedTextFile::Append(const QString& path, const QString& text)
+{
+    if (m_files.AppendFileLocked(path, text.toUtf8()))
+        return Result<>::Done();
+    return Result<>::Failure(m_files.LastError());
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/platform/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class ICommandRunner;
+class RemoteFiles;
+
+// How a text file's bytes were read, so that it is written back the same way.
+enum class TTextEncoding
+{
+    Utf8,  // valid UTF-8 (a byte-order mark is kept as a character)
+    Latin1 // anything else: one byte for one character, so that nothing is lost
+};
+
+// A text file of the host as it was read.
+struct TTextFile
+{
+    QString Text;
+    TTextEncoding Encoding = TTextEncoding::Utf8;
+    // The stamp of the bytes read (RemoteFiles::Stamp), or RemoteFiles::MissingStamp.
+    QByteArray Stamp;
+    bool Exists = false;
+};
+
+// Text files that several people's copies of the program share (the server registry, accounts, the
+// online list, server.properties, player lists...). A read returns the text with how it was encoded
+// and a stamp of its bytes; a write goes back in the same encoding, atomically, under the file's
+// host-side lock, and only while the host still holds the bytes that were read. Update is the
+// read-change-write with retries that merges a change into whatever the file holds now.
+class SharedTextFile
+{
+public:
+    explicit SharedTextFile(RemoteFiles& files);
+
+    // Reads path in one command. A file that does not exist is read as empty (Exists false); one that
+    // was written in place while it was read fails with the status Conflict (read it again).
+    Result<TTextFile> Read(const QString& path);
+
+    // Writes text in loaded's encoding in place of the file loaded was read from. Fails with the
+    // status Conflict (nothing written) when the file changed since then, and with a text when the
+    // write failed or the encoding cannot hold a character of text.
+    Result<> Write(const QString& path, const QString& text, const TTextFile& loaded);
+
+    // Reads the file, lets change make the new text from what it holds now, and writes it back
+    // unless someone changed the file in between, in which case it starts over (up to tries times).
+    // change may refuse (its failure is returned and nothing is written).
+    using Change = std::function<Result<QString>(const TTextFile& current)>;
+    Result<> Update(const QString& path, const Change& change, int tries = 10);
+
+    // Appends text (UTF-8) under the file's lock.
+    Result<> Append(const QString& path, const QString& text);
+
+    // The bytes of text in encoding; fails naming a character the encoding cannot hold.
+    static Result<QByteArray> Encode(const QString& text, TTextEncoding encoding);
+    static TTextFile Decode(const QByteArray& bytes);
+
+private:
+    RemoteFiles& m_files;
+};
