@@ -30,6 +30,19 @@ void TCommandRunner::SetActiveExec(ISshExecPtr exec)
     m_gate.NewSession();
 }
 
+void TCommandRunner::CloseSession(ISshSessionPtr session)
+{
+    SetActiveExec(nullptr);
+    if (!session)
+        return;
+    Enqueue([session = std::move(session)] {
+        try {
+            session->CloseConnection();
+        } catch (const std::exception&) {
+        }
+    });
+}
+
 void TCommandRunner::WorkerLoop()
 {
     for (;;) {

@@ -26,6 +26,9 @@ public:
     // nothing queued for the old session is handed back.
     void SetActiveExec(ISshExecPtr exec);
     ISshExecPtr ActiveExec() const { return m_exec; }
+    // Ends a session: a new session generation without an executor, then the connection is closed
+    // on the worker after whatever it still runs there, so that no command uses it while it closes.
+    void CloseSession(ISshSessionPtr session);
 
     TCommandResult Run(const QString& command, bool silent = false) override;
     TCommandResult RunStream(const QString& command, TExecIo& io, bool silent = false) override;

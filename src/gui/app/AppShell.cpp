@@ -1,5 +1,7 @@
 #include "gui/app/AppShell.h"
 
+#include "core/access/LoginState.h"
+#include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
 #include "core/transport/CommandRunner.h"
 #include "gui/access/LoginController.h"
@@ -34,18 +36,13 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     SplashStatusSinks::SetSplash(m_splash);
 
     m_timers = new AppTimers(m_main, m_runner, this);
-    m_logins = new LoginController(m_main, m_timers, m_runner, this);
+    WireLogins();
     m_waitControl = new WaitWindowController(m_runner, m_wait, m_main, this);
     m_waitControl->SetTransferVisible([this] { return m_transferVisible && m_transferVisible(); });
     SetTransferWindow(m_transfer, [this] { return m_transfer->TransferVisible(); });
     m_files = std::make_unique<RemoteFiles>(*m_runner, m_transfer);
 
-    m_runner->SetForcedLogOffHandler([this] { m_logins->ForcedLogOff(); });
-    connect(m_logins, &LoginController::forcedLogOffDone, m_waitControl, &WaitWindowController::KeepMainWindowDisabled);
-    connect(m_logins, &LoginController::terminateRequested, this, &AppShell::Terminate);
-    connect(m_timers->ErrorChecker(), &QTimer::timeout, this,
-            ActionGuard::Guarded([this] { m_logins->ErrorCheckerTimer(); }));
-    connect(m_main, &MainWindow::logOffRequested, this, ActionGuard::Guarded([this] { m_logins->LogOffCommand(); }));
+    connect(m_logins, &LoginFlow::forcedLogOffDone, m_waitControl, &WaitWindowController::KeepMainWindowDisabled);
     connect(m_main, &MainWindow::pageShown, m_timers, &AppTimers::PageChanged);
     // The About page's update check may end the program; signed in, that is the usual shutdown.
     connect(m_main->About(), &AboutPage::endProgramRequested, m_main, &QWidget::close);
@@ -75,9 +72,30 @@ void AppShell::SetUpdateOptions(const UpdateCheckOptions& options)
     m_main->About()->SetCheckOptions(options);
 }
 
+void AppShell::WireLogins()
+{
+    m_loginUi = new LoginController(m_main, this);
+    m_logins = new LoginFlow(*m_runner, LoginState::Instance(), *m_loginUi, this);
+    m_loginUi->SetFlow(m_logins);
+    LoginController::Hooks hooks;
+    hooks.StopTimers = [this] { m_timers->StopTimers(); };
+    hooks.ResumeTimers = [this] { m_timers->ResumeTimers(); };
+    hooks.StartErrorChecker = [this] { m_timers->ErrorChecker()->start(); };
+    hooks.StopErrorChecker = [this] { m_timers->ErrorChecker()->stop(); };
+    hooks.ShowWelcome = [this](const QString& text) { m_main->Sidebar()->SetWelcome(text); };
+    m_loginUi->SetHooks(std::move(hooks));
+    m_main->SetAccess(&m_logins->State().Access());
+
+    m_runner->SetForcedLogOffHandler([this] { m_logins->ForcedLogOff(); });
+    connect(m_logins, &LoginFlow::terminateRequested, this, &AppShell::Terminate);
+    connect(m_timers->ErrorChecker(), &QTimer::timeout, this,
+            ActionGuard::Guarded([this] { m_logins->ErrorCheckerTimer(); }));
+    connect(m_main, &MainWindow::logOffRequested, this, ActionGuard::Guarded([this] { m_logins->LogOffCommand(); }));
+}
+
 void AppShell::WireServers()
 {
-    m_servers = new ServerController(*m_runner, *m_files, this);
+    m_servers = new ServerController(*m_runner, *m_files, m_logins->State().Access(), this);
     m_main->Sidebar()->ServerListLayout()->addWidget(m_servers->ListPanel());
     m_main->Servers()->SetServerView(m_servers->View());
     m_servers->SetTimerHooks([this] { m_timers->StopTimers(); }, [this] { m_timers->ResumeTimers(); });
@@ -85,7 +103,7 @@ void AppShell::WireServers()
     m_timers->SetStatusPoll([this] { m_servers->StatusPoll(); });
     connect(m_servers, &ServerController::serverViewShown, m_main->Servers(), &ServersPage::ShowServerView);
     connect(m_servers, &ServerController::serverPaneClosed, m_timers, &AppTimers::StopServerTimers);
-    connect(m_logins, &LoginController::reloadServersRequested, m_servers,
+    connect(m_logins, &LoginFlow::reloadServersRequested, m_servers,
             ActionGuard::Guarded([this] { m_servers->ReloadServers(); }));
 }
 
@@ -146,8 +164,7 @@ void AppShell::Shutdown()
     } catch (...) {
     }
     try {
-        if (m_logins->ActiveSession())
-            m_logins->ActiveSession()->CloseConnection();
+        m_logins->CloseSession();
     } catch (...) {
     }
     if (m_inEventLoop)
@@ -161,8 +178,7 @@ void AppShell::Terminate()
     m_timers->StopTimers();
     m_timers->EndThreads(6000);
     try {
-        if (m_logins->ActiveSession())
-            m_logins->ActiveSession()->CloseConnection();
+        m_logins->CloseSession();
     } catch (...) {
     }
     // Before the event loop runs, Run returns by itself; quitting then would end modal loops.

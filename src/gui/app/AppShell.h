@@ -9,6 +9,7 @@
 
 class AppTimers;
 class LoginController;
+class LoginFlow;
 class MainWindow;
 class RemoteFiles;
 class ServerController;
@@ -42,7 +43,9 @@ public:
     // The host's files for the whole program, on the runner, with the transfer window's progress.
     RemoteFiles* Files() const { return m_files.get(); }
     AppTimers* Timers() const { return m_timers; }
-    LoginController* Logins() const { return m_logins; }
+    // The login flow, and the windows it works through.
+    LoginFlow* Logins() const { return m_logins; }
+    LoginController* LoginUi() const { return m_loginUi; }
     WaitWindowController* WaitControl() const { return m_waitControl; }
     // The server list of the side bar, the server view and the registry behind them.
     ServerController* Servers() const { return m_servers; }
@@ -68,6 +71,8 @@ public:
 
 private:
     void FormActivate();
+    // The login flow, its windows, and what it hands the rest of the program.
+    void WireLogins();
     // The server list in the side bar, the server view, the reloads after login and the status poll.
     void WireServers();
     // The status buttons, the Console tab and the online players, with their timers and "KeepLogs".
@@ -79,7 +84,8 @@ private:
     TransferWindow* m_transfer = nullptr;
     SplashWindow* m_splash = nullptr;
     AppTimers* m_timers = nullptr;
-    LoginController* m_logins = nullptr;
+    LoginController* m_loginUi = nullptr;
+    LoginFlow* m_logins = nullptr;
     WaitWindowController* m_waitControl = nullptr;
     std::unique_ptr<RemoteFiles> m_files;
     ServerController* m_servers = nullptr;

@@ -1,7 +1,6 @@
 #include "gui/app/MainWindow.h"
 
 #include "core/access/AccessGuards.h"
-#include "core/access/LoginState.h"
 #include "gui/access/UsersPage.h"
 #include "gui/app/PermErrorPage.h"
 #include "gui/app/SettingsPage.h"
@@ -107,11 +106,12 @@ Page* MainWindow::PageAt(int index) const
 
 void MainWindow::ShowPage(int Index)
 {
-    const TAccess& access = LoginState::Instance().Access();
-    if (Index == PageUsers && !AccessGuards::Refusal(AccessGuard::UsersPage, access).isEmpty())
-        Index = PagePermError;
-    if (Index == PageChat && !AccessGuards::Refusal(AccessGuard::ChatPage, access).isEmpty())
-        Index = PagePermError;
+    if (m_access) {
+        if (Index == PageUsers && !AccessGuards::Refusal(AccessGuard::UsersPage, *m_access).isEmpty())
+            Index = PagePermError;
+        if (Index == PageChat && !AccessGuards::Refusal(AccessGuard::ChatPage, *m_access).isEmpty())
+            Index = PagePermError;
+    }
     Page* page = PageAt(Index);
     if (!page)
         return;

@@ -19,6 +19,7 @@ class UsersPage;
 class ChatPage;
 class AboutPage;
 class PermErrorPage;
+class TAccess;
 
 // The program's main window: the side bar on the left, and on the right the page area with its
 // navigation bar. It owns the local settings (config.ini). The work behind it lives in the
@@ -42,6 +43,8 @@ public:
 
     // Shows one page; the users and chat pages need their rights, else the permission-error page shows.
     void ShowPage(int Index);
+    // The signed-in user's access, which ShowPage asks; none: every page is allowed.
+    void SetAccess(const TAccess* access) { m_access = access; }
     int CurrentPage() const { return m_currentPage; }
     Page* PageAt(int index) const;
 
@@ -103,6 +106,7 @@ private:
     AboutPage* m_aboutPage = nullptr;
     PermErrorPage* m_permErrorPage = nullptr;
 
+    const TAccess* m_access = nullptr;
     int m_currentPage = PageServers;
     int m_sidebarWidth = UserSettings::DefaultSidebarWidth;
     UserSettings m_settings;

@@ -1,7 +1,7 @@
 #include "gui/app/StartupSequence.h"
 
+#include "core/app/LoginFlow.h"
 #include "core/platform/AppDataFolder.h"
-#include "gui/access/LoginController.h"
 #include "gui/app/AppShell.h"
 #include "gui/app/AppTimers.h"
 #include "gui/app/MainWindow.h"

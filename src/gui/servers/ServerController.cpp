@@ -1,7 +1,6 @@
 #include "gui/servers/ServerController.h"
 
 #include "core/access/AccessGuards.h"
-#include "core/access/LoginState.h"
 #include "core/servers/ServerStatusFields.h"
 #include "gui/servers/ServerHeader.h"
 #include "gui/servers/ServerInfoPage.h"
@@ -13,8 +12,8 @@
 
 #include <stdexcept>
 
-ServerController::ServerController(ICommandRunner& runner, RemoteFiles& files, QObject* parent)
-    : QObject(parent), m_registry(runner, files)
+ServerController::ServerController(ICommandRunner& runner, RemoteFiles& files, const TAccess& access, QObject* parent)
+    : QObject(parent), m_access(access), m_registry(runner, files)
 {
     m_model = new ServerListModel(m_registry, this);
     m_listPanel = new ServerListPanel(m_model);
@@ -57,7 +56,7 @@ void ServerController::ReloadServers()
     m_model->Clear();
     CloseServerPane();
     emit consoleStateReset();
-    m_registry.ReloadServers(LoginState::Instance().Access(), [this](int line, int last) {
+    m_registry.ReloadServers(m_access, [this](int line, int last) {
         if (m_loadStatus)
             m_loadStatus(QStringLiteral("Loading Server %1/%2").arg(line).arg(last));
     });
@@ -124,8 +123,7 @@ void ServerController::RepaintServerList()
 
 void ServerController::ApplyPageAccess()
 {
-    const TAccess& access = LoginState::Instance().Access();
-    m_view->ApplyPageAccess(access.ThisServer(m_registry.SelectedIndex, m_registry.ServerIDs()));
+    m_view->ApplyPageAccess(m_access.ThisServer(m_registry.SelectedIndex, m_registry.ServerIDs()));
 }
 
 void ServerController::StatusPoll()

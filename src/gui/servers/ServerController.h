@@ -8,6 +8,7 @@
 #include <functional>
 
 class ICommandRunner;
+class TAccess;
 class RemoteFiles;
 class ServerListModel;
 class ServerListPanel;
@@ -23,9 +24,11 @@ class ServerController : public QObject
 public:
     static constexpr const char* ViewRefusal = "You have not been given permission to view this server.";
 
-    ServerController(ICommandRunner& runner, RemoteFiles& files, QObject* parent = nullptr);
+    // access is the signed-in user's, which the reload and the page rights ask.
+    ServerController(ICommandRunner& runner, RemoteFiles& files, const TAccess& access, QObject* parent = nullptr);
     ~ServerController() override;
 
+    const TAccess& Access() const { return m_access; }
     ServerRegistry& Registry() { return m_registry; }
     const ServerRegistry& Registry() const { return m_registry; }
     ServerListPanel* ListPanel() const;
@@ -69,6 +72,7 @@ private:
     void OnReloadClicked();
     void OnCloseClicked();
 
+    const TAccess& m_access;
     ServerRegistry m_registry;
     ServerListModel* m_model = nullptr;
     // Owned by the window that shows them once they are placed.

@@ -1,6 +1,5 @@
 #include "gui/servers/ServerLifecycleController.h"
 
-#include "core/access/LoginState.h"
 #include "core/platform/SilentAbort.h"
 #include "core/servers/ConsoleController.h"
 #include "core/servers/ServerLifecycle.h"
@@ -23,7 +22,7 @@ ServerLifecycleController::ServerLifecycleController(ICommandRunner& runner, Rem
                                                      ServerController& servers, QObject* parent)
     : QObject(parent), m_servers(servers)
 {
-    const TAccess& access = LoginState::Instance().Access();
+    const TAccess& access = servers.Access();
     m_console = new ConsoleController(runner, servers.Registry(), access, this);
     m_lifecycle = new ServerLifecycle(runner, files, servers.Registry(), *m_console, access, *this, this);
     m_console->SetLifecycle(m_lifecycle);

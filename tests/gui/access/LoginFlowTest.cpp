@@ -1,9 +1,9 @@
+#include "core/app/LoginFlow.h"
 #include "core/access/LoginState.h"
 #include "core/access/SavedLogins.h"
 #include "core/platform/AppDataFolder.h"
 #include "core/platform/LocalUserName.h"
 #include "core/transport/CommandRunner.h"
-#include "gui/access/LoginController.h"
 #include "gui/app/AppShell.h"
 #include "gui/app/AppTimers.h"
 #include "gui/app/MainWindow.h"
@@ -122,8 +122,8 @@ private slots:
     void credentialsLoginThroughTheDialog()
     {
         AppShell& app = shell();
-        QSignalSpy serverReloads(app.Logins(), &LoginController::reloadServersRequested);
-        QSignalSpy softwareReloads(app.Logins(), &LoginController::reloadSoftwareRequested);
+        QSignalSpy serverReloads(app.Logins(), &LoginFlow::reloadServersRequested);
+        QSignalSpy softwareReloads(app.Logins(), &LoginFlow::reloadSoftwareRequested);
         QString portShown;
         whenShown("LoginWindow", [](QWidget* window) { clickLater(window, "CredentialsLoginButton"); });
         whenShown("ConnectionDialog", [&](QWidget* dialog) {
@@ -139,9 +139,9 @@ private slots:
         QCOMPARE(app.Main()->Sidebar()->Welcome(), "Welcome, " + administrator());
         QCOMPARE(runRemote(app.Runner(), "whoami"), m_host.user + "\n");
         QCOMPARE(app.Runner()->ServerErrorCount(), 0);
-        // The dialog's login and the login window each ran LoginDone.
-        QCOMPARE(serverReloads.count(), 2);
-        QCOMPARE(softwareReloads.count(), 2);
+        // LoginDone ran once for this login.
+        QCOMPARE(serverReloads.count(), 1);
+        QCOMPARE(softwareReloads.count(), 1);
         QVERIFY(!app.Timers()->Refresh()->IsPaused());
         QVERIFY(MessageBox::history().isEmpty());
 
@@ -175,7 +175,7 @@ private slots:
         AppShell& app = shell();
         if (serverError)
             MessageBox::setNextAnswer(mrOk);
-        QSignalSpy serverReloads(app.Logins(), &LoginController::reloadServersRequested);
+        QSignalSpy serverReloads(app.Logins(), &LoginFlow::reloadServersRequested);
         bool dialogStayedOpen = false;
         QString errorLine;
         bool buttonsBack = false;
@@ -261,6 +261,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(app.Main()));
 
         // Log off from the side bar: the saved login is gone and the login window shows.
+        QSignalSpy serverReloads(app.Logins(), &LoginFlow::reloadServersRequested);
         bool mainHiddenMeanwhile = false;
         whenShown("LoginWindow", [&](QWidget* window) {
             mainHiddenMeanwhile = !app.Main()->isVisible() && !QFile::exists(SavedLogins::LoginIniPath());
@@ -272,12 +273,13 @@ private slots:
         app.Main()->Sidebar()->Button(SideBar::TagLogOff)->click();
         QVERIFY(mainHiddenMeanwhile);
         QVERIFY(app.Main()->isVisible());
+        QCOMPARE(serverReloads.count(), 1);
         QCOMPARE(LoginState::Instance().Method(), LoginMethod::Credentials);
         QVERIFY(QFile::exists(SavedLogins::LoginIniPath()));
         QCOMPARE(runRemote(app.Runner(), "echo again"), QString("again\n"));
 
         // Log off and quit: the program ends, and the next start has no saved login.
-        QSignalSpy terminate(app.Logins(), &LoginController::terminateRequested);
+        QSignalSpy terminate(app.Logins(), &LoginFlow::terminateRequested);
         whenShown("LoginWindow", [](QWidget* window) { clickLater(window, "QuitButton"); });
         app.Main()->Sidebar()->Button(SideBar::TagLogOff)->click();
         QCOMPARE(terminate.count(), 1);

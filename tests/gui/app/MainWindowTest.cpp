@@ -196,11 +196,12 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, shown);
         QFETCH(int, chatInterval);
-        TAccess& access = LoginState::Instance().Access();
+        TAccess access;
         access.Enabled = enabled;
         access.FPerms = TMainPermsSet::FromBits(quint8(perms));
 
         MainWindow window;
+        window.SetAccess(&access);
         BusyRunner runner;
         AppTimers timers(&window, &runner);
         QObject::connect(&window, &MainWindow::pageShown, &timers, &AppTimers::PageChanged);

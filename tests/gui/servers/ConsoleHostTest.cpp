@@ -113,7 +113,7 @@ private slots:
         MessageBox::clearHistory();
         m_timers = std::make_unique<AppTimers>(&m_mainWindow, m_session.runner.get());
         m_files = std::make_unique<RemoteFiles>(*m_session.runner);
-        m_servers = std::make_unique<ServerController>(*m_session.runner, *m_files);
+        m_servers = std::make_unique<ServerController>(*m_session.runner, *m_files, LoginState::Instance().Access());
         m_controller = std::make_unique<ServerLifecycleController>(*m_session.runner, *m_files, *m_servers);
         m_controller->SetTimers(*m_timers);
         view()->resize(1100, 720);

@@ -99,7 +99,7 @@ private slots:
         MessageBox::clearHistory();
         m_counter = std::make_unique<CountingRunner>(*m_session.runner);
         m_files = std::make_unique<RemoteFiles>(*m_counter);
-        m_controller = std::make_unique<ServerController>(*m_counter, *m_files);
+        m_controller = std::make_unique<ServerController>(*m_counter, *m_files, LoginState::Instance().Access());
         m_window = std::make_unique<QWidget>();
         auto* layout = new QHBoxLayout(m_window.get());
         layout->addWidget(m_controller->ListPanel());

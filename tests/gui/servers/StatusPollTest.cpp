@@ -38,7 +38,7 @@ private slots:
         MainWindow window;
         RecordingRunner runner;
         RemoteFiles files(runner);
-        ServerController servers(runner, files);
+        ServerController servers(runner, files, LoginState::Instance().Access());
         AppTimers timers(&window, &runner);
         servers.SetTimerHooks([&] { timers.StopTimers(); }, [&] { timers.ResumeTimers(); });
         timers.SetStatusPoll([&] { servers.StatusPoll(); });

@@ -1,0 +1,234 @@
+#include "core/app/LoginFlow.h"
+
+#include "core/access/LoginState.h"
+#include "core/access/SavedLogins.h"
+#include "core/app/ILoginUi.h"
+#include "core/platform/LocalUserName.h"
+#include "core/transport/CommandRunner.h"
+#include "core/transport/SshLogin.h"
+
+#include <QFile>
+
+// Keeps LoggingIn of the gate closed while it lives; logins nest (BeginLogin, the window, Login).
+class LoginInProgress
+{
+public:
+    explicit LoginInProgress(LoginFlow& flow) : m_flow(flow) { m_flow.EnterLogin(); }
+    ~LoginInProgress() { m_flow.LeaveLogin(); }
+    LoginInProgress(const LoginInProgress&) = delete;
+    LoginInProgress& operator=(const LoginInProgress&) = delete;
+
+private:
+    LoginFlow& m_flow;
+};
+
+LoginFlow::LoginFlow(TCommandRunner& runner, LoginState& state, ILoginUi& ui, QObject* parent)
+    : QObject(parent), m_runner(runner), m_state(state), m_ui(ui)
+{
+    // Nobody is logged in yet.
+    m_runner.Gate().Close(RemoteWorkGate::LoggedOff);
+}
+
+LoginFlow::~LoginFlow() = default;
+
+QString LoginFlow::AdministratorName()
+{
+    return QStringLiteral("administrator (%1)").arg(LocalUserName());
+}
+
+void LoginFlow::EnterLogin()
+{
+    if (m_loginDepth++ == 0)
+        m_runner.Gate().Close(RemoteWorkGate::LoggingIn);
+}
+
+void LoginFlow::LeaveLogin()
+{
+    if (--m_loginDepth == 0)
+        m_runner.Gate().Open(RemoteWorkGate::LoggingIn);
+}
+
+bool LoginFlow::AskHostKey(const THostKeyMismatch& mismatch)
+{
+    const QString text =
+        QStringLiteral("The host key of %1:%2 is not the one recorded at the last login.\n\n"
+                       "Recorded: %3\nOffered: %4\n\n"
+                       "If the host was not reinstalled, someone may be listening in. Trust the new key and connect?")
+            .arg(mismatch.Host, QString::number(mismatch.Port), mismatch.RecordedFingerprint,
+                 mismatch.OfferedFingerprint);
+    return m_ui.Ask(QString::fromLatin1(HostKeyTitle), text, TDialogKind::Warning);
+}
+
+bool LoginFlow::BeginLogin()
+{
+    const LoginInProgress inProgress(*this);
+    m_state.SetMethod(LoginMethod::None);
+    m_state.SetSignedInName(QString::fromLatin1(LoginState::UnknownUser));
+
+    m_state.SetCurrentLoginFile(SavedLogins::LoginIniPath());
+    if (QFile::exists(m_state.CurrentLoginFile())) {
+        SavedLogins::ReadLogin(m_state);
+        m_state.SetMethod(LoginMethod::Credentials);
+        // Named before LoginDone runs, so that its reloads already work under this name.
+        m_state.SetSignedInName(AdministratorName());
+        if (Login(false))
+            return true;
+        m_state.SetMethod(LoginMethod::None);
+        m_state.SetSignedInName(QString::fromLatin1(LoginState::UnknownUser));
+    }
+    return ShowLogin();
+}
+
+bool LoginFlow::Login(bool TempSession)
+{
+    const LoginInProgress inProgress(*this);
+    const ConnectionSettings& settings = m_state.Settings();
+    m_lastError.clear();
+    // A new session replaces the old one whatever the outcome: nothing runs on the old one again.
+    m_runner.CloseSession(std::move(m_activeSession));
+
+    TSshLoginResult result =
+        SshLogin::Connect(settings.Host, settings.Port, settings.Username, settings.Password,
+                          [this](const THostKeyMismatch& mismatch) { return AskHostKey(mismatch); });
+    if (result.Status == TLoginStatus::ConnectFailed) {
+        m_lastError = result.Error;
+        return false;
+    }
+    if (result.Status == TLoginStatus::PasswordRefused) {
+        result.Session->CloseConnection();
+        m_ui.ShowPlainMessage(QString::fromLatin1(ServerErrorText));
+        return false;
+    }
+    m_activeSession = result.Session;
+    m_runner.SetActiveExec(result.Exec);
+    if (!TempSession)
+        LoginDone();
+    return true;
+}
+
+void LoginFlow::LoginDone()
+{
+    m_ui.ShowWelcome(QString::fromLatin1(WelcomePrefix) + m_state.SignedInName());
+    m_runner.ResetServerErrorCount();
+    // Logged in: timer-driven remote work may run again (before the reloads, which may force the
+    // log-off once more and close it again).
+    m_runner.Gate().Open(RemoteWorkGate::LoggedOff);
+    m_runner.Gate().Open(RemoteWorkGate::ForcedLogOff);
+    if (m_state.Method() == LoginMethod::Account) {
+        try {
+            emit addOnlineRequested();
+        } catch (const std::exception&) {
+            // Not being on the online list does not stop the login.
+        }
+    }
+    emit reloadServersRequested();
+    emit reloadSoftwareRequested();
+    m_ui.ResumeTimers();
+}
+
+void LoginFlow::LogOff()
+{
+    if (m_state.Method() == LoginMethod::Account)
+        emit removeOnlineRequested();
+    m_state.SetMethod(LoginMethod::None);
+    m_runner.Gate().Close(RemoteWorkGate::LoggedOff);
+}
+
+bool LoginFlow::ShowLogin()
+{
+    const LoginInProgress inProgress(*this);
+    m_ui.StopTimers();
+    const bool loggedIn = m_ui.RunLoginWindow();
+    m_ui.ResumeTimers();
+    return loggedIn;
+}
+
+void LoginFlow::CredentialsLogin()
+{
+    m_ui.SetLoginButtonsEnabled(false);
+    m_state.SetMethod(LoginMethod::Credentials);
+    ConnectionSettings& settings = m_state.Settings();
+    settings.Host.clear();
+    settings.Username.clear();
+    settings.Password.clear();
+    settings.Port = ConnectionSettings::DefaultPort;
+    // The credentials login is the administrator's, whichever way it was made.
+    m_state.SetSignedInName(AdministratorName());
+
+    if (!m_ui.RunConnectionDialog()) {
+        m_ui.SetLoginButtonsEnabled(true);
+        return;
+    }
+    SavedLogins::DeleteLoginMethods(m_state);
+    m_state.SetCurrentLoginFile(SavedLogins::LoginIniPath());
+    const Result<> saved = SavedLogins::WriteLogin(m_state);
+    if (!saved)
+        m_ui.ShowMessage(QString::fromLatin1(LoginNotSavedTitle), saved.error(), TDialogKind::Warning);
+    // The one LoginDone of this login: the dialog's login only opened the session, so the reloads
+    // run with the access as reset above.
+    LoginDone();
+    m_ui.CloseLoginWindow(true);
+}
+
+bool LoginFlow::ConnectionDialogLogin(QString& error)
+{
+    const bool loggedIn = Login(true);
+    error = m_lastError.isEmpty() ? QString() : QString::fromLatin1(CouldNotConnect) + m_lastError;
+    return loggedIn;
+}
+
+void LoginFlow::OpenLoginUI()
+{
+    LogOff();
+    m_ui.ShowMainWindow(false);
+    // A login through the window has run LoginDone already.
+    if (!ShowLogin()) {
+        emit terminateRequested();
+        return;
+    }
+    m_ui.ShowMainWindow(true);
+}
+
+void LoginFlow::LogOffCommand()
+{
+    SavedLogins::DeleteLoginMethods(m_state);
+    OpenLoginUI();
+}
+
+void LoginFlow::CloseSession()
+{
+    m_runner.CloseSession(std::move(m_activeSession));
+}
+
+void LoginFlow::ForcedLogOff()
+{
+    m_ui.StopTimers();
+    m_ui.EnableMainWindow(false);
+    emit forcedLogOffDone();
+    m_state.SetMethod(LoginMethod::None);
+    m_runner.Gate().Close(RemoteWorkGate::ForcedLogOff);
+    m_runner.Gate().Close(RemoteWorkGate::LoggedOff);
+    CloseSession();
+    m_ui.StartErrorChecker();
+}
+
+void LoginFlow::ErrorCheckerTimer()
+{
+    m_runner.ResetServerErrorCount();
+    m_ui.StopErrorChecker();
+    m_ui.EnableMainWindow(true);
+    const bool logBackIn =
+        m_ui.Ask(QString::fromLatin1(LogBackInTitle), QString::fromLatin1(LogBackInText), TDialogKind::Question);
+    if (logBackIn) {
+        m_ui.ShowMainWindow(true);
+        if (!BeginLogin()) {
+            emit terminateRequested();
+            return;
+        }
+        m_ui.ResumeTimers();
+        return;
+    }
+    OpenLoginUI();
+    if (m_state.Method() != LoginMethod::None)
+        m_ui.ResumeTimers();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/transport/SshSession.h"
+
+#include <QObject>
+#include <QString>
+
+class ILoginUi;
+class LoginState;
+class TCommandRunner;
+
+// The login flow of the program: the start-up login from the saved files, the login window, the
+// SSH login itself, the work after every login, logging off, and the forced log-off after
+// repeated transport failures with its log-back-in question. The windows are reached through
+// ILoginUi; the process-wide login record is the LoginState given.
+//
+// It also keeps the remote-work gate of the runner in step: a login in progress closes LoggingIn,
+// being logged off closes LoggedOff (open again once a login is done), the forced log-off closes
+// ForcedLogOff until the user has logged in again. Every replaced or closed session starts a new
+// session generation.
+class LoginFlow : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* ServerErrorText = "Server Error";
+    static constexpr const char* WelcomePrefix = "Welcome, ";
+    static constexpr const char* LogBackInTitle = "Error and errors";
+    static constexpr const char* LogBackInText =
+        "Way to many server errors were encountered. So we logged you off. Log back in?";
+    static constexpr const char* HostKeyTitle = "Host key changed";
+    static constexpr const char* LoginNotSavedTitle = "Login not saved";
+    static constexpr const char* CouldNotConnect = "Could not connect: ";
+
+    LoginFlow(TCommandRunner& runner, LoginState& state, ILoginUi& ui, QObject* parent = nullptr);
+    ~LoginFlow() override;
+
+    LoginState& State() { return m_state; }
+
+    // Start-up login: the saved login, else the login window. False when the user quit.
+    bool BeginLogin();
+    // Opens the program's SSH session with the connection settings, replacing the old one. A
+    // refused password shows "Server Error". Unless TempSession, LoginDone follows a success.
+    bool Login(bool TempSession);
+    // After every successful login, once: welcome text, error count reset, reloads, timers resumed.
+    void LoginDone();
+    // Leaves the online list (account logins); the login method becomes none.
+    void LogOff();
+    // The login window, modal, with the timers stopped. True when it closed with a login.
+    bool ShowLogin();
+    // Logs off, hides the main window and logs in again through the login window; the program
+    // ends when the user quits it.
+    void OpenLoginUI();
+    // The side bar's "Log off": forgets the saved logins, then OpenLoginUI.
+    void LogOffCommand();
+
+    // The runner's forced log-off (the fifth transport failure).
+    void ForcedLogOff();
+    // The ErrorChecker timer: asks whether to log back in.
+    void ErrorCheckerTimer();
+
+    // The login window's "Credentials Login": the connection dialog, then the saved login.ini.
+    void CredentialsLogin();
+    // The connection dialog's "Connect" with the settings it stored. On failure error says why when
+    // the user has not been told already (empty after "Server Error").
+    bool ConnectionDialogLogin(QString& error);
+
+    ISshSessionPtr ActiveSession() const { return m_activeSession; }
+    // Closes the program's session (shutdown); nothing queued for it is handed back.
+    void CloseSession();
+    // Why the last Login failed to connect (empty after a refused password or a success).
+    QString LastLoginError() const { return m_lastError; }
+
+    // "administrator (<local user name>)", the name of a credentials login.
+    static QString AdministratorName();
+
+signals:
+    // Hooks of LoginDone, in this order: an account login joins the online list; then the server
+    // registry and the software list are reloaded.
+    void addOnlineRequested();
+    void reloadServersRequested();
+    void reloadSoftwareRequested();
+    // LogOff of an account login leaves the online list.
+    void removeOnlineRequested();
+    // The forced log-off has disabled the main window.
+    void forcedLogOffDone();
+    // The user quit the login window: the program ends.
+    void terminateRequested();
+
+private:
+    friend class LoginInProgress;
+    bool AskHostKey(const THostKeyMismatch& mismatch);
+    // A login is in progress while any of these counts.
+    void EnterLogin();
+    void LeaveLogin();
+
+    TCommandRunner& m_runner;
+    LoginState& m_state;
+    ILoginUi& m_ui;
+    ISshSessionPtr m_activeSession;
+    QString m_lastError;
+    int m_loginDepth = 0;
+};
