@@ -20,6 +20,12 @@ public:
         QString err;
     };
 
+    // The gate sees the runner busy as CommandBusy says (tests override it).
+    RecordingRunner()
+    {
+        m_gate.SetBusy([this] { return CommandBusy(); });
+    }
+
     // Replies are used in order; when they run out, commands succeed with empty output.
     void queue(const Reply& reply) { m_replies.append(reply); }
     void queue(int exitCode, const QString& out = QString(), const QString& err = QString())

@@ -45,6 +45,14 @@ bool TestHost::load(TestHost& host, QString* error)
             *error = QString("Test host environment file '%1' is incomplete").arg(envFile);
         return false;
     }
+    // The tests end this user's tmux server and replace its ~/Servers: only a user that the test host
+    // scripts made (and marked) will do.
+    if (host.shell("test -f ~/.velmora-test-host") != 0) {
+        if (error)
+            *error =
+                QString("User '%1' was not made by tests/host/start.sh; the tests refuse to touch it").arg(host.user);
+        return false;
+    }
     return true;
 }
 

@@ -76,10 +76,36 @@ as_user() {
     fi
 }
 
+# start.sh leaves this file in the home of every user it made. Without it no script sets a password,
+# ends a tmux server or removes ~/Servers: a mistyped VELMORA_TEST_USER must never reach a real account.
+HOST_MARKER_NAME=.velmora-test-host
+
+# True when the user exists and carries the marker.
+is_test_user() {
+    local user=$1 home
+    id "$user" >/dev/null 2>&1 || return 1
+    home=$(user_home "$user")
+    [ -n "$home" ] && $SUDO test -f "$home/$HOST_MARKER_NAME"
+}
+
+refusal_text() {
+    echo "user $1 was not made by the test host scripts (no ~/$HOST_MARKER_NAME): refusing to touch its" \
+        "password, tmux server, processes or ~/Servers. If it is a test user made before the scripts left" \
+        "that file, run once: tests/host/start.sh --adopt [STATE_DIR]"
+}
+
+require_test_user() {
+    is_test_user "$1" || die "$(refusal_text "$1")"
+}
+
 # Ends the user's tmux server and with it every stand-in server running in it.
 kill_user_tmux() {
     local user=$1
     id "$user" >/dev/null 2>&1 || return 0
+    if ! is_test_user "$user"; then
+        note "$(refusal_text "$user")"
+        return 0
+    fi
     command -v tmux >/dev/null 2>&1 || return 0
     as_user "$user" tmux kill-server >/dev/null 2>&1 || true
     # The panes get SIGHUP; give the stand-in servers a moment to be gone before their files are touched.

@@ -22,6 +22,7 @@ done
 STATE=$(resolve_state_dir "$STATE_ARG")
 TEST_USER=$(test_user_name "$STATE")
 id "$TEST_USER" >/dev/null 2>&1 || die "user $TEST_USER does not exist (run start.sh first)"
+require_test_user "$TEST_USER"
 TEST_HOME=$(user_home "$TEST_USER")
 [ -n "$TEST_HOME" ] || die "user $TEST_USER has no home folder"
 command -v zip >/dev/null 2>&1 || die "zip is missing (run start.sh first)"

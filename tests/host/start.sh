@@ -4,13 +4,26 @@
 #   - our own sshd with password login, and a second one that accepts public keys only,
 #   - the ~/Servers tree of that user (laid out by reset-tree.sh when it is missing),
 #   - STATE_DIR/host.env, which the tests read.
-# Usage: start.sh [STATE_DIR]   (default /tmp/velmora-testhost). Safe to run again while the host is up.
+# Usage: start.sh [--adopt] [STATE_DIR]   (default /tmp/velmora-testhost). Safe to run again while the host is up.
+# A user that this script makes carries a marker file (see lib.sh); an existing user without it is
+# refused, unless this state folder already served it (its sshd_config allows that user: an earlier
+# run made it) or --adopt says once that it is a test user.
 set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
-STATE=$(resolve_state_dir "${1:-}")
+ADOPT=0
+STATE_ARG=""
+for arg in "$@"; do
+    case $arg in
+        --adopt) ADOPT=1 ;;
+        -*) die "unknown option $arg (usage: start.sh [--adopt] [STATE_DIR])" ;;
+        *) STATE_ARG=$arg ;;
+    esac
+done
+
+STATE=$(resolve_state_dir "$STATE_ARG")
 TEST_USER=${VELMORA_TEST_USER:-$DEFAULT_TEST_USER}
 TEST_PASSWORD=${VELMORA_TEST_PASSWORD:-$DEFAULT_TEST_PASSWORD}
 SSHD=/usr/sbin/sshd
@@ -42,10 +55,32 @@ install_missing_tools() {
         </dev/null >/dev/null || die "apt-get install ${packages[*]} failed"
 }
 
+write_marker() {
+    local home
+    home=$(user_home "$TEST_USER")
+    [ -n "$home" ] && $SUDO test -d "$home" || die "user $TEST_USER has no home folder"
+    printf 'Test user of the Velmora test host (tests/host/start.sh); its ~/Servers is reset by the tests.\n' |
+        $SUDO tee "$home/$HOST_MARKER_NAME" >/dev/null || die "cannot write $home/$HOST_MARKER_NAME"
+    $SUDO chmod 644 "$home/$HOST_MARKER_NAME"
+}
+
+# An earlier run of this script with this state folder served the user.
+served_before() {
+    grep -qx "AllowUsers $TEST_USER" "$STATE/sshd_config" 2>/dev/null
+}
+
 ensure_user() {
     if ! id "$TEST_USER" >/dev/null 2>&1; then
         $SUDO useradd --create-home --home-dir "/home/$TEST_USER" --shell /bin/bash "$TEST_USER" ||
             die "cannot create user $TEST_USER"
+        write_marker
+    elif ! is_test_user "$TEST_USER"; then
+        if [ $ADOPT -eq 1 ] || served_before; then
+            note "adopting $TEST_USER as a test user"
+            write_marker
+        else
+            die "$(refusal_text "$TEST_USER")"
+        fi
     fi
     local shell home
     shell=$(getent passwd "$TEST_USER" | cut -d: -f7)

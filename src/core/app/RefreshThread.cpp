@@ -30,6 +30,21 @@ void RefreshThread::Start()
     m_thread->start(QThread::LowestPriority);
 }
 
+void RefreshThread::SetInterval(int milliseconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_intervalMs = milliseconds;
+}
+
+void RefreshThread::ReportFailure(const QString& message)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paused = true;
+    }
+    emit stepFailed(message);
+}
+
 void RefreshThread::Pause()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

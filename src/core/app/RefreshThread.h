@@ -10,8 +10,9 @@ class QThread;
 
 // The one background refresh thread. It does no work of its own: about every 3 seconds it hands
 // one step (the server status poll) to the thread that owns this object, and waits for it. The step
-// runs only when the gate says so at that moment (window shown and active, no command running).
-// Pause and resume take effect between steps: a step that has begun always runs to its end.
+// runs only when the gate says so at that moment (window shown and active, the remote-work gate
+// open). Pause and resume take effect between steps: a step that has begun always runs to its end.
+// A step that only queues its command reports a failure of the answer later through ReportFailure.
 class RefreshThread : public QObject
 {
     Q_OBJECT
@@ -29,8 +30,8 @@ public:
     // Both run on the owner's thread.
     void SetStep(Step step) { m_step = std::move(step); }
     void SetGate(Gate gate) { m_gate = std::move(gate); }
-    // Time between steps; 3 seconds unless a test wants it shorter.
-    void SetInterval(int milliseconds) { m_intervalMs = milliseconds; }
+    // Time between steps; 3 seconds unless a test wants it shorter. Takes effect from the next pause.
+    void SetInterval(int milliseconds);
 
     // Starts the thread (ThreadsRunning := true) at the lowest priority.
     void Start();
@@ -46,6 +47,10 @@ public:
     bool IsFinished() const;
     bool ThreadsRunning() const;
 
+    // What a failing step does, for a failure found after the step: pauses the thread (until the
+    // next Resume) and emits stepFailed. Runs on the owner's thread.
+    void ReportFailure(const QString& message);
+
 signals:
     // The step raised: the thread is paused (until the next Resume) and this tells why.
     void stepFailed(const QString& message);
@@ -56,10 +61,9 @@ private:
 
     Step m_step;
     Gate m_gate;
-    int m_intervalMs = SleepStepMs * SleepSteps;
-
     QThread* m_thread = nullptr;
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_mutex; // guards what follows
+    int m_intervalMs = SleepStepMs * SleepSteps;
     std::condition_variable m_wake;
     bool m_running = false;
     bool m_paused = false;

@@ -6,6 +6,8 @@
 #include "core/servers/TmuxCommand.h"
 #include "core/transport/ICommandRunner.h"
 
+#include <QPointer>
+
 ConsoleController::ConsoleController(ICommandRunner& runner, ServerRegistry& registry, const TAccess& access,
                                      QObject* parent)
     : QObject(parent), m_runner(runner), m_registry(registry), m_access(access)
@@ -34,33 +36,30 @@ QString ConsoleController::Refusal(AccessGuard guard) const
     return AccessGuards::Refusal(guard, m_access, m_registry.SelectedIndex, m_registry.ServerIDs());
 }
 
-void ConsoleController::RefreshConsole()
+bool ConsoleController::OfflineView(TConsoleText& text) const
 {
-    const int index = m_registry.SelectedIndex;
-    if (index < 0 || index >= m_registry.Servers.size())
-        return;
-    const TServer& server = m_registry.Servers.at(index);
+    text = TConsoleText::FromPlain(QString::fromLatin1(OfflineText));
+    return !(m_keepLogs && !m_lastConsoleText.isEmpty() && m_lastConsoleText != text.Text);
+}
 
-    TConsoleText text;
-    if (server.Running()) {
-        const TCommandResult capture = m_runner.Run(TmuxCommand::CapturePane(server.UXID), true);
-        if (!capture.ok() && m_keepLogs)
-            return;
-        QString answer = capture.ok() ? capture.Output() : capture.ErrorText();
-        if (answer.endsWith(QLatin1Char('\n')))
-            answer.chop(1);
-        if (capture.ok())
-            text = TConsoleText::FromAnsi(answer);
-        else if (capture.ExitStatus == 1) // tmux: the session is gone
-            text = TConsoleText::FromPlain(QString::fromLatin1(SessionGoneText));
-        else
-            text = TConsoleText::FromPlain(answer);
-    } else {
-        text = TConsoleText::FromPlain(QString::fromLatin1(OfflineText));
-        if (m_keepLogs && !m_lastConsoleText.isEmpty() && m_lastConsoleText != text.Text)
-            return;
-    }
+bool ConsoleController::CaptureView(const TCommandResult& capture, TConsoleText& text) const
+{
+    if (!capture.ok() && m_keepLogs)
+        return false;
+    QString answer = capture.ok() ? capture.Output() : capture.ErrorText();
+    if (answer.endsWith(QLatin1Char('\n')))
+        answer.chop(1);
+    if (capture.ok())
+        text = TConsoleText::FromAnsi(answer);
+    else if (capture.ExitStatus == 1) // tmux: the session is gone
+        text = TConsoleText::FromPlain(QString::fromLatin1(SessionGoneText));
+    else
+        text = TConsoleText::FromPlain(answer);
+    return true;
+}
 
+void ConsoleController::Show(TConsoleText text)
+{
     // An unchanged console is left alone, so a selection or a scrolled-back view stays.
     if (text.Text == m_lastConsoleText)
         return;
@@ -68,6 +67,49 @@ void ConsoleController::RefreshConsole()
     text.RemoveTrailingEmptyLines();
     m_shown = text;
     emit consoleReplaced(m_shown);
+}
+
+void ConsoleController::RefreshConsole()
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size())
+        return;
+    const TServer& server = m_registry.Servers.at(index);
+    TConsoleText text;
+    const bool show = server.Running() ? CaptureView(m_runner.Run(TmuxCommand::CapturePane(server.UXID), true), text)
+                                       : OfflineView(text);
+    if (show)
+        Show(text);
+}
+
+void ConsoleController::SubmitRefreshConsole(std::function<void()> done)
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size()) {
+        if (done)
+            done();
+        return;
+    }
+    const TServer& server = m_registry.Servers.at(index);
+    if (!server.Running()) {
+        TConsoleText text;
+        if (OfflineView(text))
+            Show(text);
+        if (done)
+            done();
+        return;
+    }
+    QPointer<ConsoleController> self(this);
+    const QString id = server.UXID;
+    m_runner.Submit(TmuxCommand::CapturePane(id), [self, id, done = std::move(done)](const TCommandResult& capture) {
+        if (!self || self->m_registry.SelectedServer().UXID != id)
+            return;
+        TConsoleText text;
+        if (self->CaptureView(capture, text))
+            self->Show(text);
+        if (done)
+            done();
+    });
 }
 
 void ConsoleController::SendConsoleCommand(const QString& sessionName, const QString& text)
@@ -129,4 +171,15 @@ TOnlinePlayers ConsoleController::UpdateOnlinePlayers()
         return TOnlinePlayers();
     RefreshConsole();
     return JoinLeaveReplay::Replay(m_lastConsoleText);
+}
+
+void ConsoleController::SubmitOnlinePlayers(std::function<void(const TOnlinePlayers&)> show)
+{
+    QString id;
+    if (!SelectedRunning(id)) {
+        show(TOnlinePlayers());
+        return;
+    }
+    QPointer<ConsoleController> self(this);
+    SubmitRefreshConsole([self, show = std::move(show)] { show(JoinLeaveReplay::Replay(self->m_lastConsoleText)); });
 }

@@ -8,8 +8,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 enum class AccessGuard;
 class ICommandRunner;
+struct TCommandResult;
 class ServerLifecycle;
 class ServerRegistry;
 class TAccess;
@@ -45,6 +48,9 @@ public:
 
     // Captures the open server's pane and replaces the view when the text differs from the last.
     void RefreshConsole();
+    // The same in the background (the console timer): the capture is queued and applied when it
+    // comes, then done runs; an answer for a server that is no longer open is dropped, done with it.
+    void SubmitRefreshConsole(std::function<void()> done = {});
 
     // Types text into the session, then refreshes the console; nothing happens unless the host's
     // session list holds that session.
@@ -59,6 +65,9 @@ public:
     // Refreshes the console and replays its joins and leaves; Running is false when the open
     // server has no session.
     TOnlinePlayers UpdateOnlinePlayers();
+    // The same in the background (the online-players timer); show gets the players once the
+    // capture is applied, unless the open server changed meanwhile.
+    void SubmitOnlinePlayers(std::function<void(const TOnlinePlayers&)> show);
 
 signals:
     // The view's whole content is to be replaced by shown.
@@ -68,6 +77,12 @@ signals:
 
 private:
     bool SelectedRunning(QString& id) const;
+    // The view for a server without a session; false when "Keep logs" keeps the last capture.
+    bool OfflineView(TConsoleText& text) const;
+    // The view for a capture of the pane; false when "Keep logs" keeps the last one.
+    bool CaptureView(const TCommandResult& capture, TConsoleText& text) const;
+    // Replaces the view when text differs from the last.
+    void Show(TConsoleText text);
     QString Refusal(AccessGuard guard) const;
 
     ICommandRunner& m_runner;

@@ -1,6 +1,7 @@
 #include "core/servers/PollWait.h"
 
 #include "core/transport/ICommandRunner.h"
+#include "core/transport/RemoteWorkGate.h"
 
 PollWait::PollWait(ICommandRunner& runner, int rounds, int intervalMs, std::function<void()> poll,
                    std::function<bool()> condition, QObject* parent)
@@ -15,6 +16,7 @@ void PollWait::Start()
 {
     m_round = 0;
     m_running = true;
+    m_generation = m_runner.Gate().Generation();
     m_timer.start(m_intervalMs);
 }
 
@@ -22,8 +24,14 @@ void PollWait::Tick()
 {
     if (!m_running)
         return;
-    // The timer also fires inside another command's wait; that command owns the session now.
-    if (m_runner.CommandBusy()) {
+    const RemoteWorkGate& gate = m_runner.Gate();
+    if (gate.Generation() != m_generation) {
+        Finish(Outcome::Aborted);
+        return;
+    }
+    // The timer also fires inside another command's wait (that command owns the session now), and
+    // while the timers are stopped or a login runs.
+    if (!gate.MayRun()) {
         m_timer.start(BusyRetryMs);
         return;
     }
@@ -34,7 +42,9 @@ void PollWait::Tick()
         Finish(Outcome::Aborted);
         return;
     }
-    if (m_condition())
+    if (gate.Generation() != m_generation)
+        Finish(Outcome::Aborted);
+    else if (m_condition())
         Finish(Outcome::Met);
     else if (m_round >= m_rounds)
         Finish(Outcome::TimedOut);

@@ -267,13 +267,17 @@ PropertyCache ServerRegistry::LoadPropertyCache(int index)
 
 void ServerRegistry::RefreshSessions()
 {
-    QString answer;
-    if (!m_runner.RunCommand(QString::fromLatin1(SessionList::ListCommand), answer, true, true)) {
+    ApplySessions(m_runner.Run(QString::fromLatin1(SessionList::ListCommand), true));
+}
+
+void ServerRegistry::ApplySessions(const TCommandResult& listing)
+{
+    if (!listing.ok()) {
         // No tmux server on the host (or no answer at all): no sessions.
         Sessions.clear();
         return;
     }
-    Sessions = SessionList::Parse(answer);
+    Sessions = SessionList::Parse(listing.Output());
 }
 
 void ServerRegistry::LinkSessions()
@@ -319,9 +323,14 @@ QDateTime ServerRegistry::SessionCreated(int index) const
 
 Result<bool> ServerRegistry::StatusPoll()
 {
+    return ApplyStatusPoll(m_runner.Run(QString::fromLatin1(SessionList::ListCommand), true));
+}
+
+Result<bool> ServerRegistry::ApplyStatusPoll(const TCommandResult& listing)
+{
     const QVector<TSession> before = Sessions;
     try {
-        RefreshSessions();
+        ApplySessions(listing);
     } catch (const std::runtime_error& error) {
         return Result<bool>::Failure(QString::fromStdString(error.what()));
     }

@@ -64,6 +64,8 @@ public:
     // Reads the session list anew; throws std::runtime_error when a creation time is not a number,
     // and then leaves the list as it was.
     void RefreshSessions();
+    // RefreshSessions from the answer of SessionList::ListCommand (which may have been queued).
+    void ApplySessions(const TCommandResult& listing);
     void LinkSessions();
     TServState GetState(int index) const;
     TServState GetState(const TServer& server) const;
@@ -75,6 +77,8 @@ public:
     // whether they did; a failure holds the message when the listing could not be read (the list
     // is then left as it was, and the caller pauses its polling).
     Result<bool> StatusPoll();
+    // The same for the answer of SessionList::ListCommand, when the poll queued it.
+    Result<bool> ApplyStatusPoll(const TCommandResult& listing);
 
 private:
     // info.conf as it is now; false when it exists but cannot be read.

@@ -167,7 +167,12 @@ void TCommandRunner::Submit(const QString& command, std::function<void(const TCo
                         return;
                     if (self->CountFailure(result))
                         return;
-                    done(result);
+                    // Applying the answer may run commands of its own; the forced log-off has
+                    // then done all there is to do.
+                    try {
+                        done(result);
+                    } catch (const ESilentAbort&) {
+                    }
                 });
             },
             Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "core/update/UpdateChecker.h"
 
-#include <QEventLoop>
+#include "core/platform/LocalWait.h"
+
 #include <QJsonValue>
 #include <QTimer>
 
@@ -55,9 +56,12 @@ TUpdateCheck UpdateChecker::CheckForUpdates(const UpdateClient::TVersionQuery& q
         return check;
     }
     if (m_options.launchWaitMs > 0) {
-        QEventLoop wait;
-        QTimer::singleShot(m_options.launchWaitMs, &wait, &QEventLoop::quit);
-        wait.exec();
+        LocalWait wait;
+        QTimer pause;
+        pause.setSingleShot(true);
+        QObject::connect(&pause, &QTimer::timeout, &pause, [&wait] { wait.Finish(); });
+        pause.start(m_options.launchWaitMs);
+        wait.Wait();
     }
     check.Next = TUpdateNext::EndProgram;
     return check;

@@ -100,7 +100,8 @@ void AppShell::WireServers()
     m_main->Servers()->SetServerView(m_servers->View());
     m_servers->SetTimerHooks([this] { m_timers->StopTimers(); }, [this] { m_timers->ResumeTimers(); });
     m_servers->SetLoadStatus([](const QString& text) { SplashStatus(text); });
-    m_timers->SetStatusPoll([this] { m_servers->StatusPoll(); });
+    m_timers->SetStatusPoll(
+        [this] { m_servers->SubmitStatusPoll([this](const QString& error) { m_timers->StatusPollFailed(error); }); });
     connect(m_servers, &ServerController::serverViewShown, m_main->Servers(), &ServersPage::ShowServerView);
     connect(m_servers, &ServerController::serverPaneClosed, m_timers, &AppTimers::StopServerTimers);
     connect(m_logins, &LoginFlow::reloadServersRequested, m_servers,
@@ -110,7 +111,7 @@ void AppShell::WireServers()
 void AppShell::WireLifecycle()
 {
     m_lifecycle = new ServerLifecycleController(*m_runner, *m_files, *m_servers, this);
-    m_lifecycle->SetTimers(*m_timers);
+    m_lifecycle->SetTimers(m_timers->ConsoleUpdate(), m_timers->OnlineUpdate());
     connect(m_main, &MainWindow::settingsLoaded, m_lifecycle,
             [this] { m_lifecycle->SetKeepLogs(m_main->Preferences().KeepLogs); });
     connect(m_lifecycle, &ServerLifecycleController::keepLogsChanged, m_main,

@@ -1,11 +1,12 @@
 #include "gui/app/AppTimers.h"
 
-#include "core/platform/SilentAbort.h"
+#include "core/transport/GatedTimer.h"
 #include "core/transport/ICommandRunner.h"
+#include "core/transport/RemoteWorkGate.h"
 #include "gui/app/MainWindow.h"
 #include "gui/toolkit/MessageBox.h"
 
-AppTimers::AppTimers(QWidget* mainWindow, const ICommandRunner* runner, QObject* parent)
+AppTimers::AppTimers(QWidget* mainWindow, ICommandRunner* runner, QObject* parent)
     : QObject(parent), m_mainWindow(mainWindow), m_runner(runner)
 {
     struct Entry
@@ -37,7 +38,12 @@ bool AppTimers::MayPoll() const
     if (main && main->TearingDown())
         return false;
     return m_statusPoll && m_mainWindow->isVisible() && !m_mainWindow->isMinimized() &&
-           m_mainWindow->isActiveWindow() && !m_runner->CommandBusy();
+           m_mainWindow->isActiveWindow() && m_runner->Gate().MayRun();
+}
+
+void AppTimers::StatusPollFailed(const QString& message)
+{
+    m_refresh.ReportFailure(message);
 }
 
 void AppTimers::ShowBackgroundError(const QString& message)
@@ -50,18 +56,7 @@ void AppTimers::ShowBackgroundError(const QString& message)
 
 void AppTimers::ConnectTimerWork(QTimer* timer, std::function<void()> work, bool stopOnFailure)
 {
-    connect(timer, &QTimer::timeout, this, [this, timer, work = std::move(work), stopOnFailure] {
-        // Commands never overlap: this turn is skipped, the next tick comes soon enough.
-        if (m_runner->CommandBusy())
-            return;
-        try {
-            work();
-        } catch (const ESilentAbort&) {
-        } catch (const std::exception&) {
-            if (stopOnFailure)
-                timer->stop();
-        }
-    });
+    GatedTimer::Connect(timer, *m_runner, std::move(work), stopOnFailure);
 }
 
 void AppTimers::BuildThreads()
@@ -79,12 +74,14 @@ void AppTimers::StopServerTimers()
 void AppTimers::StopTimers()
 {
     StopServerTimers();
+    m_runner->Gate().Close(RemoteWorkGate::TimersStopped);
     if (m_refresh.IsStarted() && !m_refresh.IsFinished())
         m_refresh.Pause();
 }
 
 void AppTimers::ResumeTimers()
 {
+    m_runner->Gate().Open(RemoteWorkGate::TimersStopped);
     m_refresh.Resume();
     m_messageUpdater.start();
 }

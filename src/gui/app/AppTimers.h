@@ -12,13 +12,14 @@ class QWidget;
 
 // The main window's timers and its background refresh thread. All timers are created disabled.
 // The refresh thread runs the status poll about every 3 seconds while the main window is shown,
-// not minimized and active, and no command is running.
+// not minimized and active, and the runner's gate is open. StopTimers closes the gate for all
+// timer-driven remote work (TimersStopped), ResumeTimers opens it again.
 class AppTimers : public QObject
 {
     Q_OBJECT
 
 public:
-    AppTimers(QWidget* mainWindow, const ICommandRunner* runner, QObject* parent = nullptr);
+    AppTimers(QWidget* mainWindow, ICommandRunner* runner, QObject* parent = nullptr);
 
     QTimer* ConsoleUpdate() { return &m_consoleUpdate; }   // 1000 ms: the console of the open server
     QTimer* OnlineUpdate() { return &m_onlineUpdate; }     // 3000 ms: the online players of the open server
@@ -27,22 +28,22 @@ public:
     QTimer* ButtonCooldown() { return &m_buttonCooldown; } // 500 ms: the chat's send button
     RefreshThread* Refresh() { return &m_refresh; }
 
-    // The server status poll run by the refresh thread (StatusPoll). An exception from it pauses
-    // the thread and shows "Background Error".
+    // The server status poll run by the refresh thread. It queues its command and returns; an
+    // exception from it, or a later StatusPollFailed, pauses the thread and shows "Background Error".
     void SetStatusPoll(std::function<void()> poll) { m_statusPoll = std::move(poll); }
+    void StatusPollFailed(const QString& message);
 
-    // Connects timer-driven remote work (console refresh, online players, chat poll) to timer: a
-    // tick while a command runs is skipped, an abandoned one (the forced log-off) ends quietly, and
-    // a failure switches the timer off when stopOnFailure is set.
+    // Connects timer-driven remote work (console refresh, online players, chat poll) to timer
+    // through the runner's gate (see GatedTimer).
     void ConnectTimerWork(QTimer* timer, std::function<void()> work, bool stopOnFailure);
 
     // Starts the refresh thread and enables MessageUpdater.
     void BuildThreads();
     // Disables ConsoleUpdate and OnlineUpdate.
     void StopServerTimers();
-    // StopServerTimers, then pauses the refresh thread.
+    // StopServerTimers, pauses the refresh thread and closes the gate (TimersStopped).
     void StopTimers();
-    // Resumes the refresh thread and enables MessageUpdater.
+    // Opens the gate, resumes the refresh thread and enables MessageUpdater.
     void ResumeTimers();
     // The chat page polls faster while it shows.
     void PageChanged(int index);
@@ -55,7 +56,7 @@ private:
     void ShowBackgroundError(const QString& message);
 
     QWidget* m_mainWindow;
-    const ICommandRunner* m_runner;
+    ICommandRunner* m_runner;
     std::function<void()> m_statusPoll;
     QTimer m_consoleUpdate;
     QTimer m_onlineUpdate;

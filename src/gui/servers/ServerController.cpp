@@ -2,6 +2,7 @@
 
 #include "core/access/AccessGuards.h"
 #include "core/servers/ServerStatusFields.h"
+#include "core/servers/SessionList.h"
 #include "gui/servers/ServerHeader.h"
 #include "gui/servers/ServerInfoPage.h"
 #include "gui/servers/ServerListModel.h"
@@ -13,7 +14,7 @@
 #include <stdexcept>
 
 ServerController::ServerController(ICommandRunner& runner, RemoteFiles& files, const TAccess& access, QObject* parent)
-    : QObject(parent), m_access(access), m_registry(runner, files)
+    : QObject(parent), m_access(access), m_runner(runner), m_registry(runner, files)
 {
     m_model = new ServerListModel(m_registry, this);
     m_listPanel = new ServerListPanel(m_model);
@@ -129,13 +130,32 @@ void ServerController::ApplyPageAccess()
 void ServerController::StatusPoll()
 {
     const Result<bool> poll = m_registry.StatusPoll();
+    ApplyStatusPoll(poll);
+    if (!poll.ok())
+        throw std::runtime_error(poll.error().toStdString());
+}
+
+void ServerController::SubmitStatusPoll(std::function<void(const QString&)> failed)
+{
+    QPointer<ServerController> self(this);
+    m_runner.Submit(QString::fromLatin1(SessionList::ListCommand),
+                    [self, failed = std::move(failed)](const TCommandResult& listing) {
+                        if (!self)
+                            return;
+                        const Result<bool> poll = self->m_registry.ApplyStatusPoll(listing);
+                        self->ApplyStatusPoll(poll);
+                        if (!poll.ok() && failed)
+                            failed(poll.error());
+                    });
+}
+
+void ServerController::ApplyStatusPoll(const Result<bool>& poll)
+{
     if (poll.ok() && poll.value()) {
         ShowServerInfo();
         emit sessionsChanged();
         RepaintServerList();
     }
-    if (!poll.ok())
-        throw std::runtime_error(poll.error().toStdString());
 }
 
 void ServerController::OnServerClicked(int index)

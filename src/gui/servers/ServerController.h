@@ -51,9 +51,12 @@ public:
     void RepaintServerList();
     // Shows the open server's tabs by the user's page rights.
     void ApplyPageAccess();
-    // Run by the background refresh thread. Throws std::runtime_error when the session listing
-    // cannot be read (the thread pauses and says so).
+    // The status poll of a stop or restart and after a terminate. Throws std::runtime_error when
+    // the session listing cannot be read.
     void StatusPoll();
+    // The status poll of the background refresh thread: the listing is queued and applied when it
+    // comes; failed gets the message when it cannot be read (the thread pauses and says so).
+    void SubmitStatusPoll(std::function<void(const QString&)> failed);
 
 signals:
     // The server view (true) or the "No server selected" hint (false) is to show.
@@ -68,11 +71,13 @@ signals:
     void sessionsChanged();
 
 private:
+    void ApplyStatusPoll(const Result<bool>& poll);
     void OnServerClicked(int index);
     void OnReloadClicked();
     void OnCloseClicked();
 
     const TAccess& m_access;
+    ICommandRunner& m_runner;
     ServerRegistry m_registry;
     ServerListModel* m_model = nullptr;
     // Owned by the window that shows them once they are placed.

@@ -3,8 +3,8 @@
 #include "core/platform/SilentAbort.h"
 #include "core/servers/ConsoleController.h"
 #include "core/servers/ServerLifecycle.h"
+#include "core/transport/GatedTimer.h"
 #include "core/transport/ICommandRunner.h"
-#include "gui/app/AppTimers.h"
 #include "gui/servers/ConsolePage.h"
 #include "gui/servers/OnlinePlayersPanel.h"
 #include "gui/servers/ServerController.h"
@@ -20,7 +20,7 @@
 
 ServerLifecycleController::ServerLifecycleController(ICommandRunner& runner, RemoteFiles& files,
                                                      ServerController& servers, QObject* parent)
-    : QObject(parent), m_servers(servers)
+    : QObject(parent), m_runner(runner), m_servers(servers)
 {
     const TAccess& access = servers.Access();
     m_console = new ConsoleController(runner, servers.Registry(), access, this);
@@ -80,15 +80,15 @@ QTabWidget* ServerLifecycleController::PlayersTabs() const
     return m_playersTabs;
 }
 
-void ServerLifecycleController::SetTimers(AppTimers& timers)
+void ServerLifecycleController::SetTimers(QTimer* consoleUpdate, QTimer* onlineUpdate)
 {
-    m_consoleTimer = timers.ConsoleUpdate();
-    m_onlineTimer = timers.OnlineUpdate();
+    m_consoleTimer = consoleUpdate;
+    m_onlineTimer = onlineUpdate;
     // A tick that fails switches its timer off until the tab is opened again.
-    timers.ConnectTimerWork(
-        m_consoleTimer, [this] { OnConsoleTick(); }, true);
-    timers.ConnectTimerWork(
-        m_onlineTimer, [this] { OnOnlineTick(); }, true);
+    GatedTimer::Connect(
+        m_consoleTimer, m_runner, [this] { OnConsoleTick(); }, true);
+    GatedTimer::Connect(
+        m_onlineTimer, m_runner, [this] { OnOnlineTick(); }, true);
 }
 
 void ServerLifecycleController::SetKeepLogs(bool keep)
@@ -191,19 +191,24 @@ void ServerLifecycleController::OnPlayersSubTab()
 void ServerLifecycleController::OnSessionsChanged()
 {
     if (ServerOpen() && TabActive(TServPageAccess::Console))
-        m_console->RefreshConsole();
+        m_console->SubmitRefreshConsole();
 }
 
 void ServerLifecycleController::OnConsoleTick()
 {
     if (ServerOpen())
-        m_console->RefreshConsole();
+        m_console->SubmitRefreshConsole();
 }
 
 void ServerLifecycleController::OnOnlineTick()
 {
-    if (ServerOpen() && TabActive(TServPageAccess::Players) && OnlineSubTabActive())
-        UpdateOnlinePlayers();
+    if (!ServerOpen() || !TabActive(TServPageAccess::Players) || !OnlineSubTabActive())
+        return;
+    QPointer<OnlinePlayersPanel> online = m_online;
+    m_console->SubmitOnlinePlayers([online](const TOnlinePlayers& players) {
+        if (online)
+            online->ShowPlayers(players);
+    });
 }
 
 void ServerLifecycleController::UpdateOnlinePlayers()

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 
-class AppTimers;
 class ConsoleController;
 class ConsolePage;
 class ICommandRunner;
@@ -38,8 +37,9 @@ public:
     OnlinePlayersPanel* OnlinePanel() const;
     QTabWidget* PlayersTabs() const;
 
-    // The main window's ConsoleUpdate (1 s) and OnlineUpdate (3 s) timers.
-    void SetTimers(AppTimers& timers);
+    // The main window's ConsoleUpdate (1 s) and OnlineUpdate (3 s) timers. Their ticks pass the
+    // runner's gate and refresh in the background.
+    void SetTimers(QTimer* consoleUpdate, QTimer* onlineUpdate);
     // "KeepLogs" as read from the local settings.
     void SetKeepLogs(bool keep);
 
@@ -67,6 +67,7 @@ private:
     bool TabActive(TServPageAccess tab) const;
     bool OnlineSubTabActive() const;
 
+    ICommandRunner& m_runner;
     ServerController& m_servers;
     ConsoleController* m_console = nullptr;
     ServerLifecycle* m_lifecycle = nullptr;

@@ -4,6 +4,9 @@
 
 #include <QThread>
 
+#include <condition_variable>
+#include <mutex>
+
 // Asks the update service for its version on a thread of its own, so the window stays responsive
 // however long the service takes. The answer comes back by the queued signal answered; what follows
 // from it (boxes, download) is the receiver's business on the user-interface thread.
@@ -25,4 +28,7 @@ protected:
 private:
     const UpdateCheckOptions m_options;
     const int m_delayMs;
+    std::mutex m_mutex;
+    std::condition_variable m_cancel; // ends the pause before the query at once
+    bool m_cancelled = false;
 };

@@ -1,5 +1,6 @@
 #include "core/servers/JoinLeaveReplay.h"
 #include "core/servers/TmuxCommand.h"
+#include "core/transport/RemoteWorkGate.h"
 #include "LifecycleFixture.h"
 #include "TestSession.h"
 
@@ -256,6 +257,57 @@ private slots:
         QVERIFY(finished.wait(30000));
         QVERIFY(sessionExists("lobby"));
         QCOMPARE(rig.state(), QString("Started"));
+    }
+
+    // A new login while a stop or restart waits: the wait ends with the old session. Its polls
+    // while the login runs neither fail nor count towards the forced log-off, and a restart does
+    // not start the server on the new session.
+    void waitEndsOnANewLogin_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("restart") << "restart";
+    }
+
+    void waitEndsOnANewLogin()
+    {
+        QFETCH(QString, action);
+        TCommandRunner& runner = *m_session.runner;
+        HostRig rig(runner);
+        rig.lifecycle.SetPollInterval(100);
+        startServer(rig, "lobby");
+        writeFile("Servers/lobby/.stop-delay", "1");
+        runner.ResetServerErrorCount();
+        int forcedLogOffs = 0;
+        runner.SetForcedLogOffHandler([&] { ++forcedLogOffs; });
+        QSignalSpy finished(&rig.lifecycle, &ServerLifecycle::waitFinished);
+        QCOMPARE((action == "stop" ? rig.lifecycle.Stop() : rig.lifecycle.Restart()).status(), TResultStatus::Done);
+
+        // The login closes the old session, then makes the new one.
+        runner.Gate().Close(RemoteWorkGate::LoggingIn);
+        runner.SetActiveExec(nullptr);
+        QTest::qWait(800);
+        TestSession next;
+        QString error;
+        QVERIFY2(next.open(m_host, &error), qPrintable(error));
+        runner.SetActiveExec(next.exec);
+        runner.Gate().Open(RemoteWorkGate::LoggingIn);
+
+        QVERIFY(!finished.isEmpty() || finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!rig.lifecycle.IsWaiting("lobby"));
+        QVERIFY(rig.registry.StoppingIDs.isEmpty());
+        QVERIFY(rig.registry.RestartingIDs.isEmpty());
+        QCOMPARE(runner.ServerErrorCount(), 0);
+        QCOMPARE(forcedLogOffs, 0);
+        // The server went down as told, and nothing started it again.
+        QTest::qWait(2500);
+        QVERIFY(!sessionExists("lobby"));
+        QCOMPARE(rig.runner.count("Services/lobby.sh"), 1);
+
+        runner.SetForcedLogOffHandler({});
+        runner.SetActiveExec(m_session.exec);
+        next.close();
     }
 
     // tmux matches a bare target as a prefix too: lobby2 must never be reached for lobby.

@@ -115,7 +115,7 @@ private slots:
         m_files = std::make_unique<RemoteFiles>(*m_session.runner);
         m_servers = std::make_unique<ServerController>(*m_session.runner, *m_files, LoginState::Instance().Access());
         m_controller = std::make_unique<ServerLifecycleController>(*m_session.runner, *m_files, *m_servers);
-        m_controller->SetTimers(*m_timers);
+        m_controller->SetTimers(m_timers->ConsoleUpdate(), m_timers->OnlineUpdate());
         view()->resize(1100, 720);
         view()->show();
         m_servers->ReloadServers();

@@ -41,7 +41,8 @@ private slots:
         ServerController servers(runner, files, LoginState::Instance().Access());
         AppTimers timers(&window, &runner);
         servers.SetTimerHooks([&] { timers.StopTimers(); }, [&] { timers.ResumeTimers(); });
-        timers.SetStatusPoll([&] { servers.StatusPoll(); });
+        timers.SetStatusPoll(
+            [&] { servers.SubmitStatusPoll([&](const QString& error) { timers.StatusPollFailed(error); }); });
         timers.Refresh()->SetInterval(40);
 
         // One server, then a listing whose second line has no number for its creation time.
