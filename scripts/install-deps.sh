@@ -12,6 +12,8 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev qt6-multimedia-dev
     libssh2-1-dev libquazip1-qt6-dev libgl-dev
+    # tests: keys typed as the window system delivers them (qpa/qwindowsysteminterface.h)
+    qt6-base-private-dev
     # the disposable SSH host and the tools the program drives on it
     openssh-server openssh-client tmux xxd zip unzip curl openssl passwd
     # running the window: X11 platform plugin, virtual display for screenshots, fonts

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -31,28 +30,19 @@ void RunIdleWork()
 
 } // namespace
 
-LocalWait::LocalWait() : m_context(new QObject) {}
+LocalWait::LocalWait() = default;
 
-LocalWait::~LocalWait()
-{
-    delete m_context;
-}
+LocalWait::~LocalWait() = default;
 
 void LocalWait::Finish()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_done = true;
     m_finished.notify_all();
-    if (m_loop) {
-        QPointer<QEventLoop> loop(static_cast<QEventLoop*>(m_loop));
-        QMetaObject::invokeMethod(
-            m_context,
-            [loop] {
-                if (loop)
-                    loop->quit();
-            },
-            Qt::QueuedConnection);
-    }
+    // The loop lives on the waiting thread and is taken away under the lock before it goes, so
+    // the quit reaches it or nothing.
+    if (m_loop)
+        QMetaObject::invokeMethod(static_cast<QEventLoop*>(m_loop), &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 bool LocalWait::Finished() const
@@ -66,8 +56,6 @@ void LocalWait::Wait(const std::function<void()>& tick, int tickMs)
     const bool ui = OnUiThread();
     if (ui)
         ++g_uiDepth;
-    // The context object delivers the quit on this thread.
-    m_context->moveToThread(QThread::currentThread());
     QEventLoop loop;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

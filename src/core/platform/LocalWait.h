@@ -10,7 +10,8 @@
 // the waiting thread runs a local event loop that keeps painting and runs timers and queued calls,
 // but holds back keyboard and mouse input. While a wait of the user-interface thread is under way,
 // timer-driven remote work stays away (see RemoteWorkGate). Once the application was asked to quit,
-// no event loop can run any more: the wait then goes on without spinning.
+// no event loop can run any more: the wait then goes on without spinning. A wait may be made on one
+// thread and waited for on another.
 //
 //     LocalWait wait;
 //     startWork([&wait] { wait.Finish(); }); // Finish may be called from any thread
@@ -43,8 +44,7 @@ public:
     static void WhenUiIdle(std::function<void()> f);
 
 private:
-    QObject* m_context;
-    void* m_loop = nullptr; // the QEventLoop of a running Wait
+    void* m_loop = nullptr; // the QEventLoop of a running Wait, on the waiting thread
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;
     bool m_done = false;

@@ -1,6 +1,7 @@
 #include "gui/update/AboutPage.h"
 #include "BuildConfig.h"
 #include "core/platform/AppDataFolder.h"
+#include "core/platform/LocalWait.h"
 #include "gui/app/AppShell.h"
 #include "gui/app/AppTimers.h"
 #include "gui/app/MainWindow.h"
@@ -197,6 +198,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QSignalSpy ends(&page, &AboutPage::endProgramRequested);
         StallWatch watch;
+        // The download is waited for as every other work is: user input and timer-driven remote
+        // work wait too.
+        int deepestWait = 0;
+        QTimer waits;
+        waits.setInterval(1);
+        connect(&waits, &QTimer::timeout, this, [&] { deepestWait = qMax(deepestWait, LocalWait::UiDepth()); });
+        waits.start();
 
         QTest::mouseClick(checkButton(&page), Qt::LeftButton);
         QCOMPARE(serverLabel(&page)->text(), QStringLiteral("checking..."));
@@ -210,6 +218,8 @@ private slots:
         QCOMPARE(MessageBox::pendingAnswers(), 0);
         QCOMPARE(m_launches, installerStarted ? 1 : 0);
         QCOMPARE(ends.count(), endProgram ? 1 : 0);
+        const bool downloaded = boxes == QStringList{"New version found"};
+        QCOMPARE(deepestWait, downloaded ? 1 : 0);
         // The service was asked off the user-interface thread, after the pause.
         QVERIFY2(watch.longest() < AboutPage::CheckDelayMs * 8 / 10, qPrintable(QString::number(watch.longest())));
     }
