@@ -28,7 +28,7 @@ public:
     bool IsClosed(Reason reason) const { return (m_reasons & reason) != 0; }
     unsigned Reasons() const { return m_reasons; }
 
-    // Timer-driven remote work may take its turn now.
+    // Timer-driven remote work may take its turn now. Asked on the user-interface thread.
     bool MayRun() const;
 
     // The session was replaced or closed: work of the old one must not go on.
