@@ -15,17 +15,19 @@ struct TOnlinePlayers
     QString StatusLine() const;
 };
 
-// Reads " joined the game" and " left the game" in console text (plain text, no escapes).
+// Reads the server's own join and leave lines in console text (plain text, no escapes).
 class JoinLeaveReplay
 {
 public:
     static constexpr const char* JoinPhrase = " joined the game";
     static constexpr const char* LeavePhrase = " left the game";
-    // How far before a phrase the space in front of the player's name may lie.
-    static constexpr int NameLookBack = 20;
+    // Longer names are counted but not listed.
+    static constexpr int LongestName = 19;
 
-    // Line breaks are removed first, so the lines run together; phrases match in any letter case.
-    // The name before a phrase is the text after the nearest space within NameLookBack characters;
-    // a phrase without such a space is skipped. A leave removes the first equal name.
+    // One pass, line by line. A line counts only when it is a log line of the server whose message,
+    // after the log prefix ("[12:00:00] [Server thread/INFO]: ", "[12:00:00 INFO]: "), is exactly a
+    // player name followed by a phrase (in any letter case). Typed input ("> say ..."), chat
+    // ("<Steve> ..."), broadcasts ("[Server] ...") and every other line never count, whatever they
+    // hold. A leave removes the first equal name.
     static TOnlinePlayers Replay(const QString& consoleText);
 };

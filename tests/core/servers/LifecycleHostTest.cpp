@@ -428,13 +428,18 @@ private slots:
         QCOMPARE(online.StatusLine(), QString("Status: 2 joins, 1 disconnects"));
         QCOMPARE(online.Players, QStringList{"Alex"});
 
-        // A chat line of 25 "x" before the phrase names nobody; the replay goes on after it. The
-        // typed line is echoed by the terminal, so the phrase is there twice.
-        rig.console.SendConsoleCommand("lobby", "#chat Bob " + QString(25, 'x') + " joined the game");
+        // Typed commands are echoed by the terminal and broadcasts and chat are printed as log lines,
+        // yet none of them is a join or a leave, whatever they say.
+        for (const QString& line : {QString("say Herobrine joined the game"), QString("say Alex left the game"),
+                                    "#chat Bob " + QString(25, 'x') + " joined the game",
+                                    QString("#chat Bob Alex left the game"), QString("#chat Bob joined the game")})
+            rig.console.SendConsoleCommand("lobby", line);
         rig.console.SendConsoleCommand("lobby", "#join Zoe");
         QVERIFY(waitForConsole("lobby", "Zoe joined the game"));
         online = rig.console.UpdateOnlinePlayers();
-        QCOMPARE(online.StatusLine(), QString("Status: 5 joins, 1 disconnects"));
+        QVERIFY(rig.console.LastConsoleText().contains("\nsay Herobrine joined the game\n"));
+        QVERIFY(rig.console.LastConsoleText().contains("]: [Server] Herobrine joined the game\n"));
+        QCOMPARE(online.StatusLine(), QString("Status: 3 joins, 1 disconnects"));
         QCOMPARE(online.Players, (QStringList{"Alex", "Zoe"}));
     }
 
@@ -448,11 +453,10 @@ private slots:
         rig.registry.Servers.append(server("Narrow", "narrow", "lobby"));
         rig.poll();
         rig.select("narrow");
-        // The printed line has a space in column 80. The typed line hides the phrase behind an
-        // escape, so that its echo does not count.
-        const QString line = QString(63, 'P') + " Alex joined the game";
-        rig.console.SendConsoleCommand("narrow", "#print " + QString(63, 'P') + " Alex joined\\x20the game");
-        QVERIFY(waitForConsole("narrow", line));
+        // A log line with a long logger name and a space in column 80.
+        const QString line = "[12:00:00] [Server thread/INFO] [" + QString(28, 'm') + "]: Alex joined the game";
+        rig.console.SendConsoleCommand("narrow", "#print " + line);
+        QVERIFY(waitForConsole("narrow", "\n" + line));
 
         QString unjoined;
         QVERIFY(m_session.runner->RunCommand("tmux capture-pane -p -t '=narrow:' -S -", unjoined));
