@@ -4,6 +4,29 @@
 
 #include <QFile>
 
+namespace {
+
+bool isSectionLine(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
+}
+
+// "Key=Value" as Load reads it back: the value goes in double quotes when it would not come back
+// unchanged bare (blanks at either end are trimmed, enclosing quotes taken off) or when the line
+// would read as a section header. Only the outer pair of quotes is taken off, so nothing inside
+// needs escaping.
+QString keyLine(const QString& key, const QString& value)
+{
+    const QString bare = key + QLatin1Char('=') + value;
+    const bool enclosed = value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    if (value != value.trimmed() || enclosed || isSectionLine(bare))
+        return key + QLatin1String("=\"") + value + QLatin1Char('"');
+    return bare;
+}
+
+} // namespace
+
 bool IniFile::Load()
 {
     m_sections.clear();
@@ -19,7 +42,7 @@ bool IniFile::Load()
         if (i == lines.size() - 1 && raw.isEmpty())
             break; // the line feed that ends the file
         const QString text = raw.trimmed();
-        if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
+        if (isSectionLine(text)) {
             Section next;
             next.name = text.mid(1, text.size() - 2).trimmed();
             m_sections.append(next);
@@ -50,7 +73,7 @@ bool IniFile::Save() const
         if (!current.name.isEmpty())
             text += QLatin1Char('[') + current.name + QLatin1String("]\n");
         for (const Line& line : current.lines)
-            text += (line.key.isEmpty() ? line.raw : line.key + QLatin1Char('=') + line.value) + QLatin1Char('\n');
+            text += line.raw + QLatin1Char('\n');
     }
     return AppData::WritePrivateFile(m_path, text.toUtf8());
 }
@@ -114,7 +137,11 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     Section& target = this->section(section);
     for (Line& line : target.lines) {
         if (!line.key.isEmpty() && line.key.compare(key, Qt::CaseInsensitive) == 0) {
-            line.value = oneLine;
+            // An unchanged value keeps its line as it stands.
+            if (line.value != oneLine) {
+                line.value = oneLine;
+                line.raw = keyLine(line.key, oneLine);
+            }
             return;
         }
     }
@@ -125,6 +152,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     Line line;
     line.key = key;
     line.value = oneLine;
+    line.raw = keyLine(key, oneLine);
     target.lines.insert(at, line);
 }
 

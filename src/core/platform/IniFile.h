@@ -7,7 +7,8 @@
 // names match without regard to letter case and may hold blanks ("Chat Color"); integers are decimal
 // and Booleans 1 or 0. Lines the program does not know (comments, other keys) are kept, and a key
 // written for the first time is added at the end of its section, so the file keeps the order in
-// which the program writes it.
+// which the program writes it. Lines that were read are written back as they stood; a value is
+// written so that it reads back exactly (in double quotes where needed).
 class IniFile
 {
 public:
@@ -36,7 +37,7 @@ private:
     {
         QString key; // empty for a line that is not a key (comment, blank)
         QString value;
-        QString raw;
+        QString raw; // the line as it is written
     };
     struct Section
     {
