@@ -35,7 +35,9 @@ QString ShortName(const QString& name)
 QString NewTransferFolder(const QString& kind)
 {
     const quint64 token = QRandomGenerator::global()->generate64();
-    return QString("%1/%2-%3").arg(RemoteFiles::TempFolder, kind).arg(token, 16, 16, QChar('0'));
+    return QString("%1/%2-%3")
+        .arg(QString::fromLatin1(RemoteFiles::TempFolder), kind,
+             QString::number(token, 16).rightJustified(16, QLatin1Char('0')));
 }
 
 // Script that makes a temporary file "$t" beside filePath, lets produce fill it (produce exits with
@@ -527,8 +529,14 @@ bool RemoteFiles::UploadFolder(const QString& localZipSource, const QString& des
 
 bool RemoteFiles::ZipFolder(const QString& folderName, const QString& dest)
 {
+    // "." takes every entry, hidden ones included. zip refuses to make an empty archive, so an empty
+    // folder gets the 22-byte end record alone, which is one. zip prints its errors on standard
+    // output: they go to the error text.
+    const QString command = QString("(cd %1 && entries=$(ls -A) && if [ -n \"$entries\" ]; then zip -q -r %2 . >&2; "
+                                    "else { printf 'PK\\005\\006' && head -c 18 /dev/zero; } > %2; fi)")
+                                .arg(QuotePath(folderName), QuotePath(dest));
     QString data;
-    return Run(QString("(cd %1 && zip -r %2 ./*)").arg(QuotePath(folderName), QuotePath(dest)), data, true);
+    return Run(command, data, true);
 }
 
 bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
@@ -544,8 +552,16 @@ bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
         else
             name += c;
     }
+    // -o replaces existing files without asking (nobody could answer). An empty archive is no error:
+    // the folder is made, as for any other archive. Messages go to the error text.
+    const QString archive = QuotePath(path.left(slash + 1) + name);
+    const QString folder = QuotePath(directory);
+    const QString command =
+        QString("unzip -o -q %1 -d %2 >&2 || { s=$?; [ \"$s\" -eq 1 ] && "
+                "[ \"$(unzip -Z1 %1 2>/dev/null)\" = 'Empty zipfile.' ] && mkdir -p %2 || exit \"$s\"; }")
+            .arg(archive, folder);
     QString data;
-    return Run(QString("unzip %1 -d %2").arg(QuotePath(path.left(slash + 1) + name), QuotePath(directory)), data, true);
+    return Run(command, data, true);
 }
 
 bool RemoteFiles::DownloadFile(const QString& url, const QString& path)

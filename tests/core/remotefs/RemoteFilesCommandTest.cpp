@@ -7,6 +7,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// The archive commands for quoted paths.
+QString zipLine(const QString& folder, const QString& dest)
+{
+    return "(cd " + folder + " && entries=$(ls -A) && if [ -n \"$entries\" ]; then zip -q -r " + dest +
+           " . >&2; else { printf 'PK\\005\\006' && head -c 18 /dev/zero; } > " + dest + "; fi)";
+}
+
+QString unzipLine(const QString& archive, const QString& folder)
+{
+    return "unzip -o -q " + archive + " -d " + folder + " >&2 || { s=$?; [ \"$s\" -eq 1 ] && [ \"$(unzip -Z1 " +
+           archive + " 2>/dev/null)\" = 'Empty zipfile.' ] && mkdir -p " + folder + " || exit \"$s\"; }";
+}
+
+} // namespace
+
 // Quoting, names, size texts and the exact command lines the host receives.
 class RemoteFilesCommandTest : public QObject
 {
@@ -194,10 +211,8 @@ private slots:
                                       << "rm " + p + " -R";
         QTest::newRow("CreateDirectory") << "CreateDirectory"
                                          << "mkdir " + p;
-        QTest::newRow("ZipFolder") << "ZipFolder"
-                                   << "(cd " + p + " && zip -r " + q + " ./*)";
-        QTest::newRow("UnzipFile") << "UnzipFile"
-                                   << "unzip " + p + " -d " + q;
+        QTest::newRow("ZipFolder") << "ZipFolder" << zipLine(p, q);
+        QTest::newRow("UnzipFile") << "UnzipFile" << unzipLine(p, q);
     }
 
     void commandLines()
@@ -346,7 +361,7 @@ private slots:
         const QString temp = "Servers/Data/Temp/download-" + folder.captured(1);
         const QString name = RemoteFiles::ServExtractFileName(source);
         const QString archive = QuotePath("~/" + temp + "/" + name + ".zip");
-        QCOMPARE(lines[1], "(cd " + QuotePath(source) + " && zip -r " + archive + " ./*)");
+        QCOMPARE(lines[1], zipLine(QuotePath(source), archive));
         if (commandCount == 4)
             QCOMPARE(lines[2], "stat -L -c %s -- " + archive + " && cat -- " + archive);
         QCOMPARE(lines.last(), "rm ~/'" + temp + "' -R");
@@ -370,7 +385,7 @@ private slots:
         QVERIFY2(folder.hasMatch(), qPrintable(lines[0]));
         const QString archive = "~/'" + folder.captured(1) + "/it'\\''s $(a) world.zip'";
         QVERIFY2(lines[1].contains("f=" + archive + ";"), qPrintable(lines[1]));
-        QCOMPARE(lines[2], "unzip " + archive + " -d ~/'Servers/abc/world/'");
+        QCOMPARE(lines[2], unzipLine(archive, "~/'Servers/abc/world/'"));
         QCOMPARE(lines[3], "rm ~/'" + folder.captured(1) + "' -R");
     }
 };

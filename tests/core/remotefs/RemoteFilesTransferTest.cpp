@@ -335,11 +335,6 @@ private slots:
     {
         RemoteFiles files(*m_session.runner);
         QTemporaryDir local;
-        // An empty folder gives zip nothing to add.
-        QVERIFY(!files.DownloadFolder("~/Servers/x/", local.filePath("empty.zip")));
-        QVERIFY(!QFileInfo::exists(local.filePath("empty.zip")));
-        QCOMPARE(listing("~/Servers/Data/Temp"), QString());
-
         // The world travels as world.zip, made in a folder of its own and removed afterwards.
         GatedRunner::Hold gate;
         GatedRunner runner(*m_session.runner, gate);
