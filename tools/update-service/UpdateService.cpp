@@ -65,7 +65,7 @@ quint16 UpdateService::start(QString* error)
     }
     m_port = m_server.listen(address, quint16(m_config.port));
     if (m_port == 0)
-        *error = QStringLiteral("Cannot listen on %1:%2").arg(m_config.listen).arg(m_config.port);
+        *error = QStringLiteral("Cannot listen on %1:%2").arg(m_config.listen, QString::number(m_config.port));
     return m_port;
 }
 

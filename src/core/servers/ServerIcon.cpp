@@ -38,8 +38,7 @@ QString ServerIcon::FetchCommand(const QStringList& folders)
     // put a linked icon's bytes into the archive; -size keeps large files at home.
     return QStringLiteral("cd ~/Servers && find -L %1 -maxdepth 0 -type f -size -%2k -print0 2>/dev/null | "
                           "tar --null --no-recursion -h --hard-dereference -b 1 -T - -cf - 2>/dev/null | base64 -w0")
-        .arg(paths.join(QLatin1Char(' ')))
-        .arg(MaxIconBytes / 1024 + 1);
+        .arg(paths.join(QLatin1Char(' ')), QString::number(MaxIconBytes / 1024 + 1));
 }
 
 QVector<QByteArray> ServerIcon::ParseFetchAnswer(const QString& answer, const QStringList& folders)

@@ -77,7 +77,8 @@ public:
             const QString text =
                 resolved == EAI_SYSTEM ? systemMessage(errno) : QString::fromUtf8(gai_strerror(resolved));
             throw ESocketError(
-                QString("%1: %2 (%3), on API '%4'").arg(kLayerName, text).arg(resolved).arg("GetaddrinfoW"));
+                QString("%1: %2 (%3), on API '%4'")
+                    .arg(QString::fromLatin1(kLayerName), text, QString::number(resolved), QString("GetaddrinfoW")));
 #endif
         }
         TSocket sock = InvalidSocket;
@@ -129,9 +130,8 @@ void CheckSocketResult(int code, const char* apiName)
     if (code == 0 || code == kWouldBlock)
         return;
     throw ESocketError(QString("%1: %2 (%3), on API '%4'")
-                           .arg(kLayerName, systemMessage(code))
-                           .arg(code)
-                           .arg(QString::fromLatin1(apiName)));
+                           .arg(QString::fromLatin1(kLayerName), systemMessage(code), QString::number(code),
+                                QString::fromLatin1(apiName)));
 }
 
 int LastSocketError()

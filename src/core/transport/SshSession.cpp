@@ -230,11 +230,10 @@ private:
                 found && found->key ? fingerprint(QByteArray::fromBase64(QByteArray(found->key))) : QString("?");
             mismatch.OfferedFingerprint = m_fingerprint;
             if (!m_hostKeyPrompt || !m_hostKeyPrompt(mismatch))
-                throw EHostKeyError(QString("The host key of %1:%2 has changed. Recorded key: %3, offered key: %4. "
-                                            "The connection was refused.")
-                                        .arg(FHost)
-                                        .arg(FPort)
-                                        .arg(mismatch.RecordedFingerprint, mismatch.OfferedFingerprint));
+                throw EHostKeyError(
+                    QString("The host key of %1:%2 has changed. Recorded key: %3, offered key: %4. "
+                            "The connection was refused.")
+                        .arg(FHost, QString::number(FPort), mismatch.RecordedFingerprint, mismatch.OfferedFingerprint));
             // Accepted: forget the recorded keys of this host and type, then record the new one.
             int recheck = check;
             while (recheck == LIBSSH2_KNOWNHOST_CHECK_MISMATCH && found) {
@@ -290,5 +289,6 @@ void CheckSshResult(int code, ISshSession* session, const char* apiName)
         if (text)
             message = QString::fromUtf8(text, length);
     }
-    throw ESshError(QString("LibSSh2 error: %1 (%2), on API \"%3\"").arg(message).arg(code).arg(apiName));
+    throw ESshError(QString("LibSSh2 error: %1 (%2), on API \"%3\"")
+                        .arg(message, QString::number(code), QString::fromLatin1(apiName)));
 }

@@ -39,7 +39,7 @@ bool TAppVersion::ParseVersion(const QString& text, QString* error)
     for (int i = 0; i < parts.size() && i < 4; ++i) {
         if (!parsePart(parts.at(i), values[i])) {
             if (error)
-                *error = QStringLiteral("Version \"%1\": part %2 is not an integer").arg(text).arg(i + 1);
+                *error = QStringLiteral("Version \"%1\": part %2 is not an integer").arg(text, QString::number(i + 1));
             return false;
         }
     }

@@ -468,6 +468,42 @@ private slots:
         QVERIFY(!QFile::exists(home.path() + "/Servers/PWNED"));
     }
 
+    // Folder names with "%" are names like any other: each gets its icon, and so do the others of
+    // the same command.
+    void iconFetchOfPercentNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("%1") << "odd%1";
+        QTest::newRow("%2") << "odd%2";
+        QTest::newRow("%L1") << "odd%L1";
+        QTest::newRow("%1 and %2") << "%2%1";
+    }
+
+    void iconFetchOfPercentNames()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray lobby = fixture("icon-lobby.png");
+        const QStringList names{"lobby", name, "survival"};
+        for (const QString& folder : names) {
+            QVERIFY(QDir(home.path()).mkpath("Servers/" + folder));
+            QFile file(home.path() + "/Servers/" + folder + "/server-icon.png");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(lobby);
+        }
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        shell.setProcessEnvironment(env);
+        shell.start("bash", {"-c", ServerIcon::FetchCommand(names)});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(shell.exitCode(), 0);
+        const QVector<QByteArray> icons =
+            ServerIcon::ParseFetchAnswer(QString::fromUtf8(shell.readAllStandardOutput()), names);
+        QCOMPARE(icons, QVector<QByteArray>(names.size(), lobby));
+    }
+
     void iconAnswerDamage()
     {
         // No answer, an answer that is not base64, a cut archive: one empty picture per folder.

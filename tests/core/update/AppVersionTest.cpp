@@ -12,6 +12,8 @@ class AppVersionTest : public QObject
 private slots:
     void parseVersion_data();
     void parseVersion();
+    void parseErrorNamesTheText_data();
+    void parseErrorNamesTheText();
     void isNewerThan_data();
     void isNewerThan();
     void programVersion();
@@ -60,6 +62,26 @@ void AppVersionTest::parseVersion()
         parts = {9, 9, 9, 9}; // a failed parse leaves the version as it was
     }
     QCOMPARE((QList<int>{version.Major, version.Minor, version.Maintenance, version.Build}), parts);
+}
+
+// The text comes from the update service: a "%" in it is shown as it is.
+void AppVersionTest::parseErrorNamesTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("%1 in a part") << "1.%1x"
+                                  << "Version \"1.%1x\": part 2 is not an integer";
+    QTest::newRow("%2 in a part") << "%2.1"
+                                  << "Version \"%2.1\": part 1 is not an integer";
+}
+
+void AppVersionTest::parseErrorNamesTheText()
+{
+    QFETCH(QString, text);
+    QString error;
+    TAppVersion version;
+    QVERIFY(!version.ParseVersion(text, &error));
+    QTEST(error, "error");
 }
 
 void AppVersionTest::isNewerThan_data()
