@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <atomic>
 #include <cstring>
@@ -293,26 +292,38 @@ bool RemoteFiles::CreateDirectory(const QString& path)
 QString RemoteFiles::LoadFileText(const QString& filePath)
 {
     QByteArray bytes;
-    if (!LoadFileStream(filePath, bytes))
+    if (!LoadFileStream(filePath, bytes)) {
+        m_textEncodings.remove(filePath);
         return QString();
-    // A byte-order mark is kept as a character, so that writing the text back keeps it too.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Not UTF-8: one byte for one character, so that nothing in the file is lost.
-    return QString::fromLatin1(bytes);
+    }
+    const TTextFile file = SharedTextFile::Decode(bytes);
+    if (file.Encoding == TTextEncoding::Utf8)
+        m_textEncodings.remove(filePath);
+    else
+        m_textEncodings.insert(filePath, file.Encoding);
+    return file.Text;
+}
+
+TTextEncoding RemoteFiles::TextEncoding(const QString& filePath) const
+{
+    return m_textEncodings.value(filePath, TTextEncoding::Utf8);
 }
 
 bool RemoteFiles::WriteFileText(const QString& filePath, const QString& data)
 {
-    return WriteFileStream(filePath, data.toUtf8());
+    const Result<QByteArray> bytes = SharedTextFile::Encode(data, TextEncoding(filePath));
+    if (!bytes)
+        return Fail("Error Code-1: " + bytes.text());
+    return WriteFileStream(filePath, bytes.value());
 }
 
 bool RemoteFiles::AppendFileText(const QString& filePath, const QString& data, bool newLine)
 {
-    return AppendFileStream(filePath, (newLine ? QString('\n') + data : data).toUtf8());
+    const Result<QByteArray> bytes =
+        SharedTextFile::Encode(newLine ? QString(QLatin1Char('\n')) + data : data, TextEncoding(filePath));
+    if (!bytes)
+        return Fail("Error Code-1: " + bytes.text());
+    return AppendFileStream(filePath, bytes.value());
 }
 
 // ---- Whole files as bytes ----

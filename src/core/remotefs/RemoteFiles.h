@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/remotefs/SharedTextFile.h"
 #include "core/transport/ICommandRunner.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -50,9 +52,15 @@ public:
     bool CreateDirectory(const QString& path);
 
     // Whole text files as UTF-8; a file that is not valid UTF-8 is read byte for byte (Latin-1).
+    // The encoding found is remembered for the path: a later write or append to it uses the same
+    // one, so a text saved unedited gives back the same bytes, and a character the encoding cannot
+    // hold fails the write (LastError names it) without touching the file. A path that was not read
+    // is written as UTF-8.
     QString LoadFileText(const QString& filePath);
     bool WriteFileText(const QString& filePath, const QString& data); // atomic replace
     bool AppendFileText(const QString& filePath, const QString& data, bool newLine);
+    // The encoding the last LoadFileText of filePath found; UTF-8 for a path not read.
+    TTextEncoding TextEncoding(const QString& filePath) const;
 
     // Whole files as bytes.
     bool LoadFileStream(const QString& filePath, QByteArray& data);
@@ -107,5 +115,6 @@ private:
     ICommandRunner& m_runner;
     ITransferProgress* m_progress;
     QString m_lastError;
+    QHash<QString, TTextEncoding> m_textEncodings; // paths LoadFileText found not to be UTF-8
     int m_lastStatus = 0;
 };

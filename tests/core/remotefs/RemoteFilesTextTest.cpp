@@ -91,6 +91,72 @@ private slots:
         QCOMPARE(text, QString::fromLatin1(bytes));
     }
 
+    // A file that is not UTF-8 goes back in the encoding it was read with: the same bytes when the
+    // text is unedited, edits in that encoding, and a character it cannot hold refused.
+    void keepsTheEncodingItWasReadWith_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("added"); // to the text read, before it goes back
+        QTest::addColumn<bool>("append");   // AppendFileText of added alone instead of a write
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("unedited café") << QByteArray("caf\xe9\n") << "" << false << true << QByteArray("caf\xe9\n");
+        QTest::newRow("unedited high bytes and carriage return")
+            << QByteArray("\xa0\xff\x80\x93x\x94\r\n") << "" << false << true
+            << QByteArray("\xa0\xff\x80\x93x\x94\r\n");
+        QTest::newRow("edited with a character Latin-1 holds")
+            << QByteArray("caf\xe9\n") << QString::fromUtf8("ü") << false << true << QByteArray("caf\xe9\n\xfc");
+        QTest::newRow("appended to") << QByteArray("caf\xe9\n") << QString::fromUtf8("ü") << true << true
+                                     << QByteArray("caf\xe9\n\xfc");
+        QTest::newRow("edited with a character Latin-1 cannot hold")
+            << QByteArray("caf\xe9\n") << QString::fromUtf8("€") << false << false << QByteArray("caf\xe9\n");
+        QTest::newRow("appended with a character Latin-1 cannot hold")
+            << QByteArray("caf\xe9\n") << QString::fromUtf8("€") << true << false << QByteArray("caf\xe9\n");
+    }
+
+    void keepsTheEncodingItWasReadWith()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, added);
+        QFETCH(bool, append);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, after);
+        put("Servers/t/file.txt", before);
+        const QString text = m_files->LoadFileText("~/Servers/t/file.txt");
+        QCOMPARE(text, QString::fromLatin1(before));
+        if (append)
+            QCOMPARE(m_files->AppendFileText("~/Servers/t/file.txt", added, false), ok);
+        else
+            QCOMPARE(m_files->WriteFileText("~/Servers/t/file.txt", text + added), ok);
+        QCOMPARE(localRead("Servers/t/file.txt"), after);
+        if (!ok)
+            QVERIFY2(m_files->LastError().contains(QString::fromUtf8("cannot hold the character \"€\"")),
+                     qPrintable(m_files->LastError()));
+    }
+
+    // The encoding is the one of the last read of the path; a path not read, or no longer there, is
+    // written as UTF-8.
+    void encodingFollowsTheLastRead()
+    {
+        const QString path = "~/Servers/t/file.txt";
+        const QString cafe = QString::fromUtf8("café");
+        put("Servers/t/file.txt", "caf\xe9");
+        m_files->LoadFileText(path);
+        put("Servers/t/file.txt", "caf\xc3\xa9");
+        QCOMPARE(m_files->LoadFileText(path), cafe);
+        QVERIFY(m_files->WriteFileText(path, cafe));
+        QCOMPARE(localRead("Servers/t/file.txt"), QByteArray("caf\xc3\xa9"));
+
+        put("Servers/t/file.txt", "caf\xe9");
+        m_files->LoadFileText(path);
+        QCOMPARE(m_host.shell("rm ~/Servers/t/file.txt"), 0);
+        QCOMPARE(m_files->LoadFileText(path), QString());
+        QVERIFY(m_files->WriteFileText(path, cafe));
+        QCOMPARE(localRead("Servers/t/file.txt"), QByteArray("caf\xc3\xa9"));
+        QVERIFY(m_files->WriteFileText("~/Servers/t/other.txt", cafe));
+        QCOMPARE(localRead("Servers/t/other.txt"), QByteArray("caf\xc3\xa9"));
+    }
+
     void missingFileReadsEmpty()
     {
         QCOMPARE(m_files->LoadFileText("~/Servers/t/missing"), QString());

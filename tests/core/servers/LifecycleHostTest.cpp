@@ -140,6 +140,17 @@ private slots:
         QVERIFY(!script.contains("%S"));
     }
 
+    // A template that is not UTF-8 gives a script in the same encoding: its other bytes stay as they are.
+    void createServiceScriptKeepsTheTemplatesEncoding()
+    {
+        HostRig rig(*m_session.runner);
+        writeFile("Servers/Data/Templates/template.sh", "#!/bin/bash\\n# caf\\0351\\nID=%S DIR=%S\\n");
+        QVERIFY2(rig.lifecycle.CreateServiceScript("lobby", "lobby"), qPrintable(rig.lifecycle.Scripts().LastError()));
+        QByteArray script;
+        m_host.shell("cat ~/Servers/Services/lobby.sh", &script);
+        QCOMPARE(script, QByteArray("#!/bin/bash\n# caf\xe9\nID=lobby DIR=lobby\n"));
+    }
+
     void createServiceScriptFromABrokenTemplate()
     {
         HostRig rig(*m_session.runner);
