@@ -39,13 +39,22 @@ QString NewTransferFolder(const QString& kind)
              QString::number(token, 16).rightJustified(16, QLatin1Char('0')));
 }
 
+// Takes the host-side lock of the file in "$f" (flock on ".<name>.lock" beside it) for the rest of
+// the script, or ends it with LockedExitStatus when someone else keeps it too long.
+QString LockCommand()
+{
+    return "exec 9>>\"${f%/*}/.${f##*/}.lock\" && flock -w " + QString::number(RemoteFiles::LockWaitSeconds) +
+           " 9 || { echo \"the file is in use by someone else; try again\" >&2; exit " +
+           QString::number(RemoteFiles::LockedExitStatus) + "; }";
+}
+
 // Script that makes a temporary file "$t" beside filePath, lets produce fill it (produce exits with
 // a failure status when it cannot) and then renames it over the target (keeping the target's
-// permission bits) or appends it to the target. Whatever happens before that last step, the target
-// is untouched and the temporary file is removed. With a lock, that last step runs under the host-side
-// lock of the file (flock on ".<name>.lock" beside it), after guard (which may refuse with a status).
+// permission bits, or owner-only) or appends it to the target. Whatever happens before that last
+// step, the target is untouched and the temporary file is removed. With a lock, that last step runs
+// under the host-side lock of the file, after guard (which may refuse with a status).
 QString StagedCommand(const QString& filePath, const QString& produce, bool append, bool lock = false,
-                      const QString& guard = QString())
+                      const QString& guard = QString(), TFileMode mode = TFileMode::Keep)
 {
     QString target = filePath;
     if (!target.contains('/'))
@@ -64,14 +73,14 @@ QString StagedCommand(const QString& filePath, const QString& produce, bool appe
     script << "t=$(mktemp -- \"${f%/*}\"/" + QuoteValue(pattern) + ") || exit 1";
     script << produce;
     if (lock) {
-        script << "exec 9>>\"${f%/*}/.${f##*/}.lock\" && flock -w " + QString::number(RemoteFiles::LockWaitSeconds) +
-                      " 9 || { echo \"the file is in use by someone else; try again\" >&2; exit " +
-                      QString::number(RemoteFiles::LockedExitStatus) + "; }";
+        script << LockCommand();
         if (!guard.isEmpty())
             script << guard;
     }
     if (append)
         script << "cat -- \"$t\" >> \"$f\"";
+    else if (mode == TFileMode::OwnerOnly)
+        script << "chmod 600 -- \"$t\" && mv -f -- \"$t\" \"$f\"";
     else
         script << "if [ -e \"$f\" ]; then chmod --reference=\"$f\" -- \"$t\"; else chmod =rw -- \"$t\"; fi && "
                   "mv -f -- \"$t\" \"$f\"";
@@ -329,7 +338,7 @@ bool RemoteFiles::AppendFileText(const QString& filePath, const QString& data, b
 // ---- Whole files as bytes ----
 
 bool RemoteFiles::StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
-                               bool append, bool lock, const QString& guard)
+                               bool append, bool lock, const QString& guard, TFileMode mode)
 {
     // The host takes exactly the announced number of bytes and checks that they all came: a stream
     // that ends early (a dropped connection gives the host an ordinary end of input) changes nothing.
@@ -350,7 +359,8 @@ bool RemoteFiles::StreamToFile(const QString& filePath, qint64 size, const std::
     };
     if (window.Shown())
         io.Progress = [&](qint64 sent, qint64) { window.Update(qMin(sent, size), size); };
-    const TCommandResult result = m_runner.RunStream(StagedCommand(filePath, produce, append, lock, guard), io, false);
+    const TCommandResult result =
+        m_runner.RunStream(StagedCommand(filePath, produce, append, lock, guard, mode), io, false);
     m_lastStatus = result.ExitStatus;
     m_lastError = result.ok() ? QString() : result.ErrorText();
     return result.ok();
@@ -435,7 +445,7 @@ bool RemoteFiles::AppendFileStream(const QString& filePath, const QByteArray& da
 }
 
 bool RemoteFiles::StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append, bool lock,
-                                    const QString& guard)
+                                    const QString& guard, TFileMode mode)
 {
     qint64 offset = 0;
     return StreamToFile(
@@ -446,10 +456,11 @@ bool RemoteFiles::StreamBytesToFile(const QString& filePath, const QByteArray& d
             offset += count;
             return count;
         },
-        append, lock, guard);
+        append, lock, guard, mode);
 }
 
-bool RemoteFiles::WriteFileLocked(const QString& filePath, const QByteArray& data, const QByteArray& stamp)
+bool RemoteFiles::WriteFileLocked(const QString& filePath, const QByteArray& data, const QByteArray& stamp,
+                                  TFileMode mode)
 {
     QString guard;
     if (!stamp.isEmpty()) {
@@ -459,12 +470,33 @@ bool RemoteFiles::WriteFileLocked(const QString& filePath, const QByteArray& dat
                 " ] || { echo \"the file was changed by someone else since it was read\" >&2; exit " +
                 QString::number(ChangedExitStatus) + "; }";
     }
-    return StreamBytesToFile(filePath, data, false, true, guard);
+    return StreamBytesToFile(filePath, data, false, true, guard, mode);
 }
 
 bool RemoteFiles::AppendFileLocked(const QString& filePath, const QByteArray& data)
 {
     return StreamBytesToFile(filePath, data, true, true);
+}
+
+bool RemoteFiles::MoveFileLocked(const QString& source, const QString& destination)
+{
+    // mv -n never replaces the destination; whether the source is gone afterwards tells whether it
+    // moved (mv -n itself may report success for a move it skipped).
+    const QString command =
+        "f=" + QuotePath(source) + "; d=" + QuotePath(destination) + "; " + LockCommand() +
+        "; if [ ! -e \"$f\" ] && [ ! -L \"$f\" ]; then echo \"the file to move no longer exists\" >&2; exit 1; fi"
+        "; if [ -e \"$d\" ] || [ -L \"$d\" ]; then echo \"the destination already exists\" >&2; exit 1; fi"
+        "; mv -n -- \"$f\" \"$d\" && [ ! -e \"$f\" ] && [ ! -L \"$f\" ] || "
+        "{ echo \"the file could not be moved\" >&2; exit 1; }";
+    QString data;
+    return Run(command, data, true);
+}
+
+bool RemoteFiles::DeleteFileLocked(const QString& path)
+{
+    const QString command = "f=" + QuotePath(path) + "; " + LockCommand() + "; rm -- \"$f\"";
+    QString data;
+    return Run(command, data, true);
 }
 
 QByteArray RemoteFiles::Stamp(const QByteArray& bytes)

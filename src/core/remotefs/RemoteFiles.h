@@ -13,6 +13,13 @@
 
 class ITransferProgress;
 
+// The permission bits a whole-file write leaves on the file.
+enum class TFileMode
+{
+    Keep,     // those of the file it replaces; a new file gets read and write as the umask allows
+    OwnerOnly // 600: only the host user may read or write it (files that hold secrets)
+};
+
 // The host's files and folders, reached only through shell commands on the command runner.
 //
 // Every path argument is a plain, unquoted host path such as "~/Servers/My World (1)/server.properties":
@@ -71,8 +78,14 @@ public:
     // under the host-side lock of the file (flock on ".<name>.lock" beside it), so two copies never
     // interleave. With a stamp (see Stamp), the file is replaced only while it still holds the bytes
     // the stamp was made of; otherwise nothing is written and LastExitStatus() is ChangedExitStatus.
-    bool WriteFileLocked(const QString& filePath, const QByteArray& data, const QByteArray& stamp = QByteArray());
+    bool WriteFileLocked(const QString& filePath, const QByteArray& data, const QByteArray& stamp = QByteArray(),
+                         TFileMode mode = TFileMode::Keep);
     bool AppendFileLocked(const QString& filePath, const QByteArray& data);
+    // Moves a shared file under the lock of its source. An existing destination is never replaced:
+    // the move fails instead, as it does when the source is gone.
+    bool MoveFileLocked(const QString& source, const QString& destination);
+    // Deletes a shared file under its lock; a file that is gone already is a failure.
+    bool DeleteFileLocked(const QString& path);
     // The stamp of a file's bytes (their MD5 in hex, as the host's md5sum prints it).
     static QByteArray Stamp(const QByteArray& bytes);
     // The stamp of a file that does not exist.
@@ -105,9 +118,10 @@ private:
     // Streams size bytes from read into a temporary file beside filePath and, once all of them
     // have arrived, renames it over filePath (or appends it to filePath).
     bool StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append, bool lock = false,
-                           const QString& guard = QString());
+                           const QString& guard = QString(), TFileMode mode = TFileMode::Keep);
     bool StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
-                      bool append, bool lock = false, const QString& guard = QString());
+                      bool append, bool lock = false, const QString& guard = QString(),
+                      TFileMode mode = TFileMode::Keep);
     // Streams the bytes of filePath into write as they arrive.
     bool StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write);
     bool Fail(const QString& error);

@@ -63,7 +63,7 @@ Result<TTextFile> SharedTextFile::Read(const QString& path)
     return Decode(bytes);
 }
 
-Result<> SharedTextFile::Write(const QString& path, const QString& text, const TTextFile& loaded)
+Result<> SharedTextFile::Write(const QString& path, const QString& text, const TTextFile& loaded, TFileMode mode)
 {
     const Result<QByteArray> bytes = Encode(text, loaded.Encoding);
     if (!bytes)
@@ -71,7 +71,7 @@ Result<> SharedTextFile::Write(const QString& path, const QString& text, const T
     QByteArray stamp = loaded.Stamp;
     if (stamp.isEmpty())
         stamp = loaded.Exists ? RemoteFiles::Stamp(QByteArray()) : QByteArray(RemoteFiles::MissingStamp);
-    if (m_files.WriteFileLocked(path, bytes.value(), stamp))
+    if (m_files.WriteFileLocked(path, bytes.value(), stamp, mode))
         return Result<>::Done();
     if (m_files.LastExitStatus() == RemoteFiles::ChangedExitStatus)
         return Result<>::Conflict(QStringLiteral("%1 was changed by someone else since it was read.").arg(path));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/Result.h"
+#include "core/remotefs/RemoteFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <functional>
 
 class ICommandRunner;
-class RemoteFiles;
 
 // How a text file's bytes were read, so that it is written back the same way.
 enum class TTextEncoding
@@ -44,7 +44,8 @@ public:
     // Writes text in loaded's encoding in place of the file loaded was read from. Fails with the
     // status Conflict (nothing written) when the file changed since then, and with a text when the
     // write failed or the encoding cannot hold a character of text.
-    Result<> Write(const QString& path, const QString& text, const TTextFile& loaded);
+    // mode OwnerOnly leaves the file readable by the host user alone.
+    Result<> Write(const QString& path, const QString& text, const TTextFile& loaded, TFileMode mode = TFileMode::Keep);
 
     // Reads the file, lets change make the new text from what it holds now, and writes it back
     // unless someone changed the file in between, in which case it starts over (up to tries times).
