@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/remotefs/FileMode.h"
 #include "core/remotefs/SharedTextFile.h"
 #include "core/transport/ICommandRunner.h"
 
@@ -12,13 +13,6 @@
 #include <functional>
 
 class ITransferProgress;
-
-// The permission bits a whole-file write leaves on the file.
-enum class TFileMode
-{
-    Keep,     // those of the file it replaces; a new file gets read and write as the umask allows
-    OwnerOnly // 600: only the host user may read or write it (files that hold secrets)
-};
 
 // The host's files and folders, reached only through shell commands on the command runner.
 //

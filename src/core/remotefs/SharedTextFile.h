@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/Result.h"
-#include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/FileMode.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +9,7 @@
 #include <functional>
 
 class ICommandRunner;
+class RemoteFiles;
 
 // How a text file's bytes were read, so that it is written back the same way.
 enum class TTextEncoding
