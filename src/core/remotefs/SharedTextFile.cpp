@@ -38,18 +38,19 @@ Result<QByteArray> SharedTextFile::Encode(const QString& text, TTextEncoding enc
     return text.toLatin1();
 }
 
-Result<TTextFile> SharedTextFile::Read(const QString& path)
+QString SharedTextFile::ReadCommand(const QString& path)
 {
     // The size first, so that a file cut short on the way shows. Both come from one opening of the
     // file, so a file replaced in the meantime (a rename over it) is still read whole.
-    const QString command = "f=" + QuotePath(path) +
-                            "; if [ -e \"$f\" ]; then { stat -L -c %s /dev/stdin && cat; } < \"$f\"; else echo " +
-                            QString::fromLatin1(RemoteFiles::MissingStamp) + "; fi";
-    const TCommandResult result = m_files.Runner().Run(command, false);
-    if (!result.ok())
-        return Result<TTextFile>::Failure(result.ErrorText());
-    const int end = result.StdOut.indexOf('\n');
-    const QByteArray header = result.StdOut.left(end);
+    return "f=" + QuotePath(path) +
+           "; if [ -e \"$f\" ]; then { stat -L -c %s /dev/stdin && cat; } < \"$f\"; else echo " +
+           QString::fromLatin1(RemoteFiles::MissingStamp) + "; fi";
+}
+
+Result<TTextFile> SharedTextFile::ParseRead(const QString& path, const QByteArray& output)
+{
+    const int end = output.indexOf('\n');
+    const QByteArray header = output.left(end);
     if (end < 0 || header == RemoteFiles::MissingStamp) {
         TTextFile missing;
         missing.Stamp = RemoteFiles::MissingStamp;
@@ -57,10 +58,18 @@ Result<TTextFile> SharedTextFile::Read(const QString& path)
     }
     bool ok = false;
     const qint64 size = header.toLongLong(&ok);
-    const QByteArray bytes = result.StdOut.mid(end + 1);
+    const QByteArray bytes = output.mid(end + 1);
     if (!ok || size != bytes.size())
         return Result<TTextFile>::Conflict(QStringLiteral("%1 changed or was cut short while it was read.").arg(path));
     return Decode(bytes);
+}
+
+Result<TTextFile> SharedTextFile::Read(const QString& path)
+{
+    const TCommandResult result = m_files.Runner().Run(ReadCommand(path), false);
+    if (!result.ok())
+        return Result<TTextFile>::Failure(result.ErrorText());
+    return ParseRead(path, result.StdOut);
 }
 
 Result<> SharedTextFile::Write(const QString& path, const QString& text, const TTextFile& loaded, TFileMode mode)

@@ -42,6 +42,11 @@ public:
     // was written in place while it was read fails with the status Conflict (read it again).
     Result<TTextFile> Read(const QString& path);
 
+    // The command Read runs and the reading of its output, for a caller that puts other sections
+    // in front of it in one command (output then starts where this command's output starts).
+    static QString ReadCommand(const QString& path);
+    static Result<TTextFile> ParseRead(const QString& path, const QByteArray& output);
+
     // Writes text in loaded's encoding in place of the file loaded was read from. Fails with the
     // status Conflict (nothing written) when the file changed since then, and with a text when the
     // write failed or the encoding cannot hold a character of text.

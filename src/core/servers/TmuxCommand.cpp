@@ -17,6 +17,11 @@ QString TmuxCommand::KillSession(const QString& id)
     return "tmux kill-session -t " + SessionTarget(id);
 }
 
+QString TmuxCommand::HasSession(const QString& id)
+{
+    return "tmux has-session -t " + SessionTarget(id);
+}
+
 QString TmuxCommand::CapturePane(const QString& id)
 {
     return "tmux capture-pane -p -e -J -t " + PaneTarget(id) + " -S -";

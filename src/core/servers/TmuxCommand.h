@@ -12,6 +12,8 @@ public:
     static QString PaneTarget(const QString& id);
 
     static QString KillSession(const QString& id);
+    // Exits 0 exactly when the session exists.
+    static QString HasSession(const QString& id);
     // The whole history of the pane, with its colour escapes and with wrapped lines joined.
     static QString CapturePane(const QString& id);
     // Types text into the pane literally, then Enter.

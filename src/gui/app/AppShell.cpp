@@ -10,6 +10,7 @@
 #include "gui/app/SideBar.h"
 #include "gui/app/StartupSequence.h"
 #include "gui/files/TransferWindow.h"
+#include "gui/servers/ConfigEditorController.h"
 #include "gui/servers/ServerController.h"
 #include "gui/servers/ServerLifecycleController.h"
 #include "gui/servers/ServerListPanel.h"
@@ -48,6 +49,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     connect(m_main->About(), &AboutPage::endProgramRequested, m_main, &QWidget::close);
     WireServers();
     WireLifecycle();
+    WireConfigEditor();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -58,6 +60,7 @@ AppShell::~AppShell()
     // The refresh thread first: it must not hand work to windows that are going away.
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
+    delete m_configEditor;
     delete m_lifecycle;
     delete m_servers;
     m_files.reset();
@@ -116,6 +119,15 @@ void AppShell::WireLifecycle()
             [this] { m_lifecycle->SetKeepLogs(m_main->Preferences().KeepLogs); });
     connect(m_lifecycle, &ServerLifecycleController::keepLogsChanged, m_main,
             [this](bool keep) { m_main->Preferences().KeepLogs = keep; });
+}
+
+void AppShell::WireConfigEditor()
+{
+    m_configEditor = new ConfigEditorController(*m_runner, *m_files, *m_servers, m_servers->Access(), this);
+    connect(m_main, &MainWindow::settingsLoaded, m_configEditor,
+            [this] { m_configEditor->SetFriendlyView(m_main->Preferences().FriendlyConfig); });
+    connect(m_configEditor, &ConfigEditorController::friendlyViewChanged, m_main,
+            [this](bool friendly) { m_main->Preferences().FriendlyConfig = friendly; });
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

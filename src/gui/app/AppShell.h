@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppTimers;
+class ConfigEditorController;
 class LoginController;
 class LoginFlow;
 class MainWindow;
@@ -51,6 +52,8 @@ public:
     ServerController* Servers() const { return m_servers; }
     // Start, stop, restart, terminate, the console and the online players of the open server.
     ServerLifecycleController* Lifecycle() const { return m_lifecycle; }
+    // The "Config Editor" tab of the open server.
+    ConfigEditorController* ConfigEditing() const { return m_configEditor; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -77,6 +80,8 @@ private:
     void WireServers();
     // The status buttons, the Console tab and the online players, with their timers and "KeepLogs".
     void WireLifecycle();
+    // The "Config Editor" tab and "FriendlyConfig".
+    void WireConfigEditor();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<RemoteFiles> m_files;
     ServerController* m_servers = nullptr;
     ServerLifecycleController* m_lifecycle = nullptr;
+    ConfigEditorController* m_configEditor = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;

@@ -93,6 +93,32 @@ QLineEdit, QSpinBox {
     selection-background-color: %1; selection-color: #101010;
 }
 QLineEdit:focus { border-bottom: 2px solid %1; }
+QSpinBox { padding-right: 22px; }
+QSpinBox::up-button, QSpinBox::down-button {
+    subcontrol-origin: border; width: 20px; background: #242424; border-left: 1px solid #3c3c3c;
+}
+QSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 5px; }
+QSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 5px; }
+QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: #323232; }
+QSpinBox::up-arrow { image: url(:/images/arrow-up.png); width: 9px; height: 6px; }
+QSpinBox::down-arrow { image: url(:/images/arrow-down.png); width: 9px; height: 6px; }
+QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off { image: url(:/images/arrow-up-disabled.png); }
+QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off { image: url(:/images/arrow-down-disabled.png); }
+QSpinBox[buttonSymbols="2"] { padding-right: 8px; }
+QComboBox {
+    background: #1b1b1b; border: 1px solid #3c3c3c; border-bottom: 1px solid #5a5a5a;
+    border-radius: 5px; padding: 3px 8px; min-height: 22px;
+    selection-background-color: %1; selection-color: #101010;
+}
+QComboBox:hover { border-color: #4a4a4a; }
+QComboBox:disabled { color: #787878; background: #222222; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 22px; border: none; }
+QComboBox::down-arrow { image: url(:/images/arrow-down.png); width: 9px; height: 6px; }
+QComboBox::down-arrow:disabled { image: url(:/images/arrow-down-disabled.png); }
+QComboBox QAbstractItemView {
+    background: #202020; border: 1px solid #3c3c3c; outline: 0;
+    selection-background-color: %1; selection-color: #101010;
+}
 QCheckBox { spacing: 8px; }
 QCheckBox::indicator {
     width: 16px; height: 16px; border: 1px solid #6a6a6a; border-radius: 4px; background: #1b1b1b;
