@@ -49,7 +49,7 @@ void ConfigEditor::Forget()
     SetModified(false);
 }
 
-Result<> ConfigEditor::Load()
+Result<> ConfigEditor::LoadConfigEditor()
 {
     const int index = m_registry.SelectedIndex;
     if (index < 0 || index >= m_registry.Servers.size()) {
@@ -114,13 +114,21 @@ Result<> ConfigEditor::Save()
     if (!m_ui.Confirm(QString::fromLatin1(SaveQuestionTitle), QString::fromLatin1(SaveQuestion)))
         return Result<>::Cancelled();
 
-    const QString text = m_properties.Text();
-    const Result<> written = SharedTextFile(m_files).Write(m_path, text, m_file);
+    const Result<> written = SaveProperties();
     if (written.conflict()) {
         if (!m_ui.Confirm(QString::fromLatin1(ChangedTitle), QString::fromLatin1(ChangedQuestion)))
             return Result<>::Cancelled();
-        return Load();
+        return LoadConfigEditor();
     }
+    return written;
+}
+
+Result<> ConfigEditor::SaveProperties()
+{
+    const QString text = m_properties.Text();
+    const Result<> written = SharedTextFile(m_files).Write(m_path, text, m_file);
+    if (written.conflict())
+        return written;
     if (!written)
         return Result<>::Failure(QString::fromLatin1(SaveFailedText) + written.text().trimmed(),
                                  QString::fromLatin1(SaveFailedTitle));

@@ -42,9 +42,9 @@ public:
     ConfigEditor(ICommandRunner& runner, RemoteFiles& files, ServerRegistry& registry, const TAccess& access,
                  IConfigEditorUi& ui, QObject* parent = nullptr);
 
-    // LoadConfigEditor: reads the open server's file and running state. A missing file gives no
+    // Reads the open server's file and running state. A missing file gives no
     // settings; one that cannot be read gives none either, and its failure.
-    Result<> Load();
+    Result<> LoadConfigEditor();
     // Forgets the loaded file (no server open).
     void Clear();
 
@@ -64,7 +64,7 @@ public:
     // read-only.
     bool SetConfigValue(const QString& key, const QString& value);
 
-    // SaveProperties behind the "Save Configuration" right and the "Are you sure?" question.
+    // Save: the "Save Configuration" right, the "Are you sure?" question, then SaveProperties.
     Result<> Save();
 
 signals:
@@ -76,6 +76,8 @@ signals:
 
 private:
     void Forget();
+    // Writes the file with the changed values over the one loaded, unless the host's file changed.
+    Result<> SaveProperties();
     void SetModified(bool modified);
 
     ICommandRunner& m_runner;

@@ -105,7 +105,7 @@ bool ConfigEditorController::FirstShownTab() const
 void ConfigEditorController::Load()
 {
     m_stale = false;
-    ActionGuard::Run([this] { ActionGuard::Report(m_editor->Load()); });
+    ActionGuard::Run([this] { ActionGuard::Report(m_editor->LoadConfigEditor()); });
 }
 
 void ConfigEditorController::Save()

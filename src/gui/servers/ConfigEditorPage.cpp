@@ -108,8 +108,8 @@ void ConfigEditorPage::ShowProperties(const ServerProperties& properties, bool r
     m_friendly->setEnabled(!readOnly);
 
     m_filling = true;
-    // ClearConfigGrid, then one row per key in the order of the file.
-    m_grid->setRowCount(0);
+    ClearConfigGrid();
+    // One row per key, in the order the keys first stand in the file.
     m_grid->setRowCount(properties.Count());
     const Qt::ItemFlags keyFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const Qt::ItemFlags valueFlags = readOnly ? keyFlags : keyFlags | Qt::ItemIsEditable;
@@ -124,13 +124,18 @@ void ConfigEditorPage::ShowProperties(const ServerProperties& properties, bool r
         ++row;
     }
     m_filling = false;
-    m_friendly->Fill(properties);
+    m_friendly->FillFriendlyEditor(properties);
     m_save->setEnabled(false);
+}
+
+void ConfigEditorPage::ClearConfigGrid()
+{
+    m_grid->setRowCount(0);
 }
 
 void ConfigEditorPage::RefreshFriendly(const ServerProperties& properties)
 {
-    m_friendly->Fill(properties);
+    m_friendly->FillFriendlyEditor(properties);
 }
 
 void ConfigEditorPage::ShowGridValue(const QString& key, const QString& value)

@@ -55,6 +55,8 @@ private:
     void OnFriendlyToggled(bool friendly);
     void OnGridItemChanged(QTableWidgetItem* item);
     void ShowView(bool friendly);
+    // Empties the grid down to its title row.
+    void ClearConfigGrid();
 
     QLabel* m_banner = nullptr;
     QWidget* m_bar = nullptr;

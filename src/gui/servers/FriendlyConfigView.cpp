@@ -128,7 +128,7 @@ QWidget* FriendlyConfigView::Control(const QString& key) const
     return panel ? panel->findChild<QWidget*>(QStringLiteral("Friendly_") + key) : nullptr;
 }
 
-void FriendlyConfigView::Fill(const ServerProperties& properties)
+void FriendlyConfigView::FillFriendlyEditor(const ServerProperties& properties)
 {
     for (Entry& entry : m_entries) {
         const bool present = properties.HasKey(entry.Table->Key);

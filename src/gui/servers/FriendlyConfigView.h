@@ -25,7 +25,7 @@ public:
     explicit FriendlyConfigView(QWidget* parent = nullptr);
 
     // FillFriendlyEditor: every control from the file's values, without reporting them as changes.
-    void Fill(const ServerProperties& properties);
+    void FillFriendlyEditor(const ServerProperties& properties);
 
     QWidget* Panel(const QString& key) const;
     QWidget* Control(const QString& key) const;

@@ -125,7 +125,7 @@ private slots:
     {
         ConfigEditor& editor = m_rig->editor;
         QSignalSpy loaded(&editor, &ConfigEditor::loaded);
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QCOMPARE(m_rig->runner.count(), 1);
         QCOMPARE(loaded.count(), 1);
         QVERIFY(!editor.ReadOnly());
@@ -170,7 +170,7 @@ private slots:
         ConfigEditor& editor = m_rig->editor;
         QCOMPARE(m_host.shell("~/Servers/Services/survival.sh"), 0);
         QVERIFY(m_rig->registry.Sessions.isEmpty());
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QCOMPARE(m_rig->runner.count(), 1);
         QVERIFY(editor.ReadOnly());
         QCOMPARE(editor.Properties().Count(), 58);
@@ -183,7 +183,7 @@ private slots:
         // Another server whose ID begins with the same letters does not count.
         m_host.shell("tmux kill-server");
         QCOMPARE(m_host.shell("tmux new-session -d -s survival2 sleep 60"), 0);
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QVERIFY(!editor.ReadOnly());
         QVERIFY(editor.SetConfigValue("pvp", "false"));
     }
@@ -195,7 +195,7 @@ private slots:
         m_rig->access.FDefaultAccess.SettingsAccess = TAccess::AllAccess().SettingsAccess;
         m_rig->access.FDefaultAccess.SettingsAccess.Exclude(TServAccess::SaveConfiguration);
         ConfigEditor& editor = m_rig->editor;
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QVERIFY(editor.SetConfigValue("pvp", "false"));
         m_rig->runner.reset();
         const Result<> result = editor.Save();
@@ -210,7 +210,7 @@ private slots:
     void questionDeclined()
     {
         ConfigEditor& editor = m_rig->editor;
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QVERIFY(editor.SetConfigValue("pvp", "false"));
         m_rig->ui.answers = {false};
         m_rig->runner.reset();
@@ -223,7 +223,7 @@ private slots:
     void changedOnHost()
     {
         ConfigEditor& editor = m_rig->editor;
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QVERIFY(editor.SetConfigValue("max-players", "64"));
         QCOMPARE(m_host.shell(QString("sed -i 's/^white-list=false$/white-list=true/' ~/") + File), 0);
         const QByteArray changed = hostFile();
@@ -252,7 +252,7 @@ private slots:
     void writeFails()
     {
         ConfigEditor& editor = m_rig->editor;
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QVERIFY(editor.SetConfigValue("pvp", "false"));
         // The new file is made beside the old one and renamed over it: a folder that cannot take
         // it leaves the old file whole.
@@ -276,7 +276,7 @@ private slots:
                                 "6gold\npvp=true\n");
         putHostFile(latin1);
         ConfigEditor& editor = m_rig->editor;
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QCOMPARE(editor.Properties().Value("motd"), QString::fromLatin1("Caf\xe9 \xa7"
                                                                         "6gold"));
         QVERIFY(editor.SetConfigValue("pvp", "false"));
@@ -297,7 +297,7 @@ private slots:
     {
         QCOMPARE(m_host.shell(QString("rm ~/") + File), 0);
         ConfigEditor& editor = m_rig->editor;
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QVERIFY(editor.Properties().IsEmpty());
         QVERIFY(!editor.ReadOnly());
         QVERIFY(!editor.SetConfigValue("pvp", "false"));
@@ -309,7 +309,7 @@ private slots:
     {
         QCOMPARE(m_host.shell(QString("chmod 000 ~/") + File), 0);
         ConfigEditor& editor = m_rig->editor;
-        const Result<> result = editor.Load();
+        const Result<> result = editor.LoadConfigEditor();
         m_host.shell(QString("chmod 644 ~/") + File);
         QCOMPARE(result.status(), TResultStatus::Failed);
         QVERIFY2(result.text().startsWith("Could not read server.properties: "), qPrintable(result.text()));
@@ -321,7 +321,7 @@ private slots:
     void otherServerOpened()
     {
         ConfigEditor& editor = m_rig->editor;
-        QVERIFY(editor.Load().ok());
+        QVERIFY(editor.LoadConfigEditor().ok());
         QVERIFY(editor.SetConfigValue("pvp", "false"));
         m_rig->registry.SelectedIndex = 0;
         m_rig->runner.reset();
