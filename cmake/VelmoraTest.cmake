@@ -22,3 +22,16 @@ function(velmora_add_test)
         set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED testhost RESOURCE_LOCK testhost)
     endif()
 endfunction()
+
+# velmora_use_installer(<test>): the test runs this build's velmora-download.run
+# (InstallerProcess.h) and may stamp its install tree with another version.
+function(velmora_use_installer test)
+    add_dependencies(${test} velmora-installer)
+    target_sources(${test} PRIVATE ${CMAKE_SOURCE_DIR}/tests/core/update/InstallerProcess.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/core/update/InstallerProcess.h)
+    target_include_directories(${test} PRIVATE ${CMAKE_SOURCE_DIR}/tests/core/update)
+    target_compile_definitions(${test} PRIVATE
+        VELMORA_INSTALLER_RUN="${VELMORA_INSTALLER}"
+        VELMORA_INSTALLER_STAGE="${VELMORA_INSTALLER_STAGE}"
+        VELMORA_MAKE_INSTALLER="${CMAKE_SOURCE_DIR}/packaging/make-installer.sh")
+endfunction()

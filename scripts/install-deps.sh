@@ -15,9 +15,11 @@ PACKAGES=(
     # tests: keys typed as the window system delivers them (qpa/qwindowsysteminterface.h)
     qt6-base-private-dev
     # the disposable SSH host and the tools the program drives on it
-    openssh-server openssh-client tmux xxd zip unzip curl openssl passwd
+    openssh-server openssh-client tmux xxd zip unzip curl openssl passwd procps
     # running the window: X11 platform plugin, virtual display for screenshots, fonts
     qt6-qpa-plugins xvfb xauth fonts-dejavu-core imagemagick
+    # the Debian package: its dependencies from the linked libraries, the menu entry's check
+    dpkg-dev file desktop-file-utils
 )
 
 missing=()

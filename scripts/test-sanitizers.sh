@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 BUILD_DIR="${VELMORA_BUILD_DIR:-build-sanitizers}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON \
+    -DVELMORA_UPDATE_SERVICE_URL=https://127.0.0.1:47443/
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"

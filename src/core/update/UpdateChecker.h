@@ -23,6 +23,9 @@ struct TUpdateCheck
 // Where and how to check; the defaults come from the build configuration, tests point them elsewhere.
 struct UpdateCheckOptions
 {
+    // A build without a service address (what building from source gives) has no update check at all.
+    bool ServiceConfigured() const { return !serviceUrl.isEmpty(); }
+
     QString appId = UpdateClient::AppId;
     QUrl serviceUrl = UpdateClient::DefaultServiceUrl();
     QString caFile = UpdateClient::DefaultCaFile();

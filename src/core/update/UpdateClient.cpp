@@ -2,6 +2,7 @@
 
 #include "core/platform/LocalWait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QStandardPaths>
@@ -199,10 +201,26 @@ QString InstallerPath()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(name);
 }
 
-bool StartInstaller(const QString& path, const QStringList& arguments)
+QString InstallPrefix()
+{
+    QDir bin(QCoreApplication::applicationDirPath());
+    if (bin.dirName() != QLatin1String("bin") || !bin.cdUp())
+        return QString();
+    return bin.absolutePath();
+}
+
+bool StartInstaller(const QString& path, const QStringList& arguments, const QString& prefix)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return QProcess::startDetached(path, arguments);
+    QProcess installer;
+    installer.setProgram(path);
+    installer.setArguments(arguments);
+    if (!prefix.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMORA_INSTALL_PREFIX"), prefix);
+        installer.setProcessEnvironment(environment);
+    }
+    return installer.startDetached();
 }
 
 } // namespace UpdateClient

@@ -65,8 +65,13 @@ TDownload DownloadUpdate(const QUrl& url, const QString& localPath, const QStrin
 // Windows, "velmora-download.run" (a self-extracting installer) elsewhere.
 QString InstallerPath();
 
+// The prefix this program is installed under (the folder above bin/), where an update goes; empty
+// when the program does not run from a bin/ folder (a build folder).
+QString InstallPrefix();
+
 // Starts the downloaded installer detached from this process with the given arguments, after
-// making it executable for its owner. Returns false when it could not be started.
-bool StartInstaller(const QString& path, const QStringList& arguments);
+// making it executable for its owner. A prefix, when not empty, is handed to it in the environment
+// variable VELMORA_INSTALL_PREFIX. Returns false when it could not be started.
+bool StartInstaller(const QString& path, const QStringList& arguments, const QString& prefix = InstallPrefix());
 
 } // namespace UpdateClient

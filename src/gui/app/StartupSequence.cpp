@@ -15,6 +15,11 @@
 
 TUpdateNext StartupSequence::CheckForUpdates()
 {
+    // A build without an update service goes straight on to the login: there is nobody to ask.
+    if (!m_shell.UpdateOptions().ServiceConfigured())
+        return TUpdateNext::GoOn;
+
+    SplashStatus(QStringLiteral("Checking for updates"));
     // Runs here on the user-interface thread: the requests wait in local event loops, so the splash
     // keeps painting, and the boxes are shown over it.
     UpdateUi ui;
@@ -40,7 +45,6 @@ bool StartupSequence::Run()
     SplashStatus(QStringLiteral("Freezing Threads"));
     m_shell.Timers()->StopTimers();
 
-    SplashStatus(QStringLiteral("Checking for updates"));
     if (CheckForUpdates() == TUpdateNext::EndProgram)
         return false;
 

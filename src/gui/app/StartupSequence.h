@@ -15,7 +15,8 @@ public:
     bool Run();
 
     // The version check at every start, with the splash up. It may end the program (the service
-    // cannot be asked, a newer version is refused or its installer was started).
+    // cannot be asked, a newer version is refused or its installer was started). Skipped when the
+    // build names no update service.
     TUpdateNext CheckForUpdates();
 
 private:

@@ -94,6 +94,9 @@ AboutPage::AboutPage(QWidget* parent) : Page(tr("About"), parent)
     m_checkButton->setObjectName(QStringLiteral("CheckUpdatesButton"));
     m_checkButton->setProperty("accent", true);
     grid->addWidget(m_checkButton, 0, 3, 2, 1, Qt::AlignVCenter);
+    m_notSetUp = mutedLabel(QStringLiteral("Update checks are not set up for this build."), versions);
+    m_notSetUp->setObjectName(QStringLiteral("UpdatesNotSetUp"));
+    grid->addWidget(m_notSetUp, 2, 0, 1, 4);
     layout->addWidget(versions);
 
     auto* links = new QHBoxLayout;
@@ -119,6 +122,12 @@ void AboutPage::PageShown()
     ShowVersions();
 }
 
+void AboutPage::SetCheckOptions(const UpdateCheckOptions& options)
+{
+    m_options = options;
+    ShowVersions();
+}
+
 void AboutPage::SetServerVersion(const TAppVersion& version)
 {
     m_serverVersion = version;
@@ -127,14 +136,17 @@ void AboutPage::SetServerVersion(const TAppVersion& version)
 
 void AboutPage::ShowVersions()
 {
+    const bool configured = m_options.ServiceConfigured();
     m_thisVersion->setText(TAppVersion::ProgramVersion().VersionToText(3));
     if (!m_checking)
-        m_serverVersionLabel->setText(m_serverVersion.VersionToText(3));
+        m_serverVersionLabel->setText(configured ? m_serverVersion.VersionToText(3) : QStringLiteral("-"));
+    m_checkButton->setEnabled(configured && !m_checking);
+    m_notSetUp->setVisible(!configured);
 }
 
 void AboutPage::CheckForUpdates()
 {
-    if (m_checking)
+    if (m_checking || !m_options.ServiceConfigured())
         return;
     m_checking = true;
     m_serverVersionLabel->setText(QStringLiteral("checking..."));
@@ -158,7 +170,6 @@ void AboutPage::QueryAnswered(const UpdateClient::TVersionQuery& query)
 
     m_checking = false;
     ShowVersions();
-    m_checkButton->setEnabled(true);
     if (check.Next == TUpdateNext::EndProgram)
         emit endProgramRequested();
 }

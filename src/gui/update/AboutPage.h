@@ -21,8 +21,9 @@ public:
     // Fills the version labels (a running check keeps its "checking...").
     void PageShown() override;
 
-    // Where the check asks; the build configuration's service unless a test points elsewhere.
-    void SetCheckOptions(const UpdateCheckOptions& options) { m_options = options; }
+    // Where the check asks; the build configuration's service unless a test points elsewhere. Without
+    // a service address the page says that update checks are not set up, and offers none.
+    void SetCheckOptions(const UpdateCheckOptions& options);
     // The version the service reported last: the start-up check hands it over, this page's checks renew it.
     void SetServerVersion(const TAppVersion& version);
     TAppVersion ServerVersion() const { return m_serverVersion; }
@@ -49,4 +50,5 @@ private:
     QLabel* m_thisVersion = nullptr;
     QLabel* m_serverVersionLabel = nullptr;
     QPushButton* m_checkButton = nullptr;
+    QLabel* m_notSetUp = nullptr;
 };

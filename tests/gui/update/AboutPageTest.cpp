@@ -129,6 +129,7 @@ private slots:
     void versionLabels()
     {
         AboutPage page;
+        page.SetCheckOptions(options(closedUrl()));
         page.PageShown();
         QCOMPARE(page.findChild<QLabel*>("AboutVersion")->text(), QStringLiteral("Version 1.11.4"));
         QCOMPARE(page.findChild<QLabel*>("ThisVersion")->text(), QStringLiteral("1.11.4"));
@@ -137,6 +138,28 @@ private slots:
         QCOMPARE(serverLabel(&page)->text(), QStringLiteral("1.12.3"));
         QVERIFY(checkButton(&page)->isEnabled());
         QCOMPARE(checkButton(&page)->text(), QStringLiteral("Check for updates"));
+    }
+
+    // A build without an update service: the page says so and offers no check.
+    void updateChecksNotSetUp()
+    {
+        AboutPage page;
+        page.SetCheckOptions(options(closedUrl()));
+        QVERIFY(page.findChild<QLabel*>("UpdatesNotSetUp")->isHidden());
+
+        UpdateCheckOptions none = options(QUrl());
+        page.SetCheckOptions(none);
+        page.PageShown();
+        QLabel* note = page.findChild<QLabel*>("UpdatesNotSetUp");
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("Update checks are not set up for this build."));
+        QCOMPARE(page.findChild<QLabel*>("ThisVersion")->text(), QStringLiteral("1.11.4"));
+        QCOMPARE(serverLabel(&page)->text(), QStringLiteral("-"));
+        QVERIFY(!checkButton(&page)->isEnabled());
+        page.CheckForUpdates();
+        QVERIFY(!page.Checking());
+        QCOMPARE(serverLabel(&page)->text(), QStringLiteral("-"));
+        QVERIFY(MessageBox::history().isEmpty());
     }
 
     void checkForUpdates_data()

@@ -5,6 +5,7 @@
 #include "gui/toolkit/SplashWindow.h"
 #include "gui/update/AboutPage.h"
 #include "gui/update/UpdateUi.h"
+#include "InstallerProcess.h"
 #include "UiDriver.h"
 #include "UpdateServiceProcess.h"
 
@@ -82,6 +83,16 @@ private:
         return settings;
     }
 
+    // The stand-in launcher: records what it was asked to start, starts nothing.
+    void useStandInLauncher()
+    {
+        UpdateUi::setLauncher([this](const QString& path, const QStringList& arguments) {
+            QFile file(path);
+            m_launches.append({path, arguments, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+            return m_launcherStarts;
+        });
+    }
+
     // The whole start-up. True when it went on to the login window; the splash status then is kept.
     bool runStartup(AppShell& shell, QString* statusAtLogin = nullptr)
     {
@@ -110,11 +121,7 @@ private slots:
         QFile served(m_work.filePath(QStringLiteral("served-installer")));
         QVERIFY(served.open(QIODevice::WriteOnly));
         served.write(Installer);
-        UpdateUi::setLauncher([this](const QString& path, const QStringList& arguments) {
-            QFile file(path);
-            m_launches.append({path, arguments, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
-            return m_launcherStarts;
-        });
+        useStandInLauncher();
     }
 
     void cleanupTestCase() { UpdateUi::setLauncher({}); }
@@ -216,6 +223,77 @@ private slots:
             QVERIFY(m_launches.isEmpty());
             QVERIFY(!QFile::exists(installerPath()));
         }
+    }
+
+    // A build without an update service address goes straight on to the login: nothing is asked,
+    // nothing is shown, and the About page says that update checks are not set up.
+    void noServiceAddressStraightToTheLogin()
+    {
+        AppShell shell;
+        shell.SetUpdateOptions(options(QUrl()));
+        QString statusAtLogin;
+        QVERIFY(runStartup(shell, &statusAtLogin));
+
+        QCOMPARE(shownBoxes(), QStringList());
+        QCOMPARE(statusAtLogin, QStringLiteral("Logging in..."));
+        QVERIFY(m_launches.isEmpty());
+        QVERIFY(!QFile::exists(installerPath()));
+        AboutPage* about = shell.Main()->About();
+        QCOMPARE(about->ServerVersion().VersionToText(3), QStringLiteral("0.0.0"));
+        QVERIFY(!about->findChild<QLabel*>("UpdatesNotSetUp")->isHidden());
+    }
+
+    // The whole update with a real installer: the service offers this build stamped with the next
+    // version, the check downloads it and starts it with "-ad", and it replaces the program installed
+    // in a scratch prefix (the running installation) and starts the new one, which says its version.
+    void updateReplacesTheInstalledProgram()
+    {
+        const QString prefix = m_work.filePath(QStringLiteral("installed"));
+        const InstallerProcess::TRun installed =
+            InstallerProcess::Run(InstallerProcess::Installer(), {QStringLiteral("--prefix"), prefix});
+        QVERIFY2(installed.Finished && installed.ExitCode == 0, installed.Err.constData());
+        const QString own = QStringLiteral("Velmora ") + TAppVersion::ProgramVersion().VersionToText(3);
+        QCOMPARE(InstallerProcess::InstalledVersion(prefix), own);
+
+        TAppVersion next;
+        QVERIFY(next.ParseVersion(InstallerProcess::NextVersion()));
+        QVERIFY(next.IsNewerThan(TAppVersion::ProgramVersion()));
+        const QString served = m_work.filePath(QStringLiteral("next-installer.run"));
+        QString error;
+        QVERIFY2(InstallerProcess::MakeNextInstaller(served, &error), qPrintable(error));
+        UpdateServiceProcess process;
+        QVERIFY2(process.start(m_caDir.path(),
+                               {"--version", next.VersionToText(3), "--updateurl", "https://127.0.0.1:{port}/installer",
+                                "--installer", served},
+                               &error),
+                 qPrintable(error));
+
+        // Started as the check starts it, with the prefix the running installation hands over; the
+        // new program is asked for its version only, so that it ends by itself.
+        QStringList arguments;
+        InstallerProcess::TRun started;
+        UpdateUi::setLauncher([&](const QString& path, const QStringList& given) {
+            arguments = given;
+            // Made executable as UpdateClient::StartInstaller does.
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QProcessEnvironment environment = InstallerProcess::Headless();
+            environment.insert(QStringLiteral("VELMORA_INSTALL_PREFIX"), prefix);
+            started = InstallerProcess::Run(path, given + QStringList{"--", "--version"}, environment);
+            return started.Finished && started.ExitCode == 0;
+        });
+        MessageBox::setNextAnswer(mrOk);
+        AppShell shell;
+        shell.SetUpdateOptions(options(process.url()));
+        const bool wentOn = runStartup(shell);
+        useStandInLauncher();
+
+        QCOMPARE(shownBoxes(), QStringList{"information|ok|New version found"});
+        QCOMPARE(arguments, QStringList{"-ad"});
+        QVERIFY2(started.Finished && started.ExitCode == 0, started.Err.constData());
+        QVERIFY(!wentOn);
+        const QString nextLine = QStringLiteral("Velmora ") + next.VersionToText(3);
+        QCOMPARE(started.LastLine(), nextLine);
+        QCOMPARE(InstallerProcess::InstalledVersion(prefix), nextLine);
     }
 
     // The real box over the splash: its text breaks before the product page, and closing it with
