@@ -16,8 +16,8 @@ under DIR/share.
                 with the arguments after --
   --prefix DIR  install under DIR. Without it: \$VELMORA_INSTALL_PREFIX (a running Velmora
                 hands over its own installation), falling back to the default when that
-                cannot be written to (a packaged /usr); the default is ~/.local
-                (/usr/local for root)
+                cannot be written to or holds the Debian package's Velmora; the default
+                is ~/.local (/usr/local for root)
   --version     print the version it installs
   -h, --help    print this help
 EOF
@@ -80,12 +80,22 @@ writable() {
     done
 }
 
+# A program the package manager installed is left to it (its next upgrade would undo ours).
+packaged() {
+    command -v dpkg >/dev/null 2>&1 && dpkg -S "$1/bin/velmora" >/dev/null 2>&1
+}
+
 if [ -z "$prefix" ] && [ -n "${VELMORA_INSTALL_PREFIX:-}" ]; then
     prefix=$VELMORA_INSTALL_PREFIX
-    if ! writable "$prefix"; then
-        fallback=$(default_prefix)
-        echo "velmora installer: cannot write to $prefix, installing under $fallback instead" >&2
-        prefix=$fallback
+    reason=
+    if packaged "$prefix"; then
+        reason="the package manager installed the Velmora in $prefix"
+    elif ! writable "$prefix"; then
+        reason="cannot write to $prefix"
+    fi
+    if [ -n "$reason" ]; then
+        prefix=$(default_prefix)
+        echo "velmora installer: $reason, installing under $prefix instead" >&2
     fi
 fi
 [ -n "$prefix" ] || prefix=$(default_prefix)

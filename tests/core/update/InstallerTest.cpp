@@ -55,10 +55,14 @@ private:
 
     // The installer as an ordinary user would run it, with HOME in the test's folder. Run as root, it
     // runs as nobody: root's default prefix is the system's /usr/local, which a test must not touch.
-    TRun runAsUser(const QStringList& arguments, const QString& installPrefix = QString())
+    TRun runAsUser(const QStringList& arguments, const QString& installPrefix = QString(), bool packaged = false)
     {
         QProcessEnvironment environment = InstallerProcess::Headless();
         environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        // A stand-in dpkg that says every file is the package's.
+        if (packaged)
+            environment.insert(QStringLiteral("PATH"),
+                               path(QStringLiteral("dpkg-bin")) + ':' + environment.value(QStringLiteral("PATH")));
         environment.remove(QStringLiteral("VELMORA_INSTALL_PREFIX"));
         if (!installPrefix.isEmpty())
             environment.insert(QStringLiteral("VELMORA_INSTALL_PREFIX"), installPrefix);
@@ -122,26 +126,30 @@ private slots:
     }
 
     // Where it installs: --prefix, else the prefix the running program hands over, else ~/.local; a
-    // handed-over prefix this user cannot write to (a packaged /usr) gives way to ~/.local.
+    // handed-over prefix this user cannot write to, or whose program the package manager installed,
+    // gives way to ~/.local.
     void choosesThePrefix_data()
     {
         QTest::addColumn<QString>("option");      // --prefix, relative to the test folder
         QTest::addColumn<QString>("handedOver");  // VELMORA_INSTALL_PREFIX
         QTest::addColumn<bool>("handedWritable"); // the handed-over prefix may be written to
+        QTest::addColumn<bool>("packaged");       // dpkg says its program is the package's
         QTest::addColumn<QString>("installedUnder");
         QTest::addColumn<bool>("succeeds");
 
-        QTest::newRow("the running program's prefix") << ""
-                                                      << "running" << true << "running" << true;
+        const QString none;
+        const QString running = QStringLiteral("running");
+        const QString local = QStringLiteral("home/.local");
+        QTest::newRow("the running program's prefix") << none << running << true << false << running << true;
         QTest::newRow("the running program's prefix is read-only: ~/.local")
-            << ""
-            << "running" << false << "home/.local" << true;
-        QTest::newRow("no prefix at all: ~/.local") << ""
-                                                    << "" << true << "home/.local" << true;
-        QTest::newRow("--prefix wins") << "chosen"
-                                       << "running" << true << "chosen" << true;
-        QTest::newRow("a read-only --prefix fails, nothing installed") << "running"
-                                                                       << "running" << false << "" << false;
+            << none << running << false << false << local << true;
+        QTest::newRow("the running program is the Debian package's: ~/.local")
+            << none << running << true << true << local << true;
+        QTest::newRow("no prefix at all: ~/.local") << none << none << true << false << local << true;
+        QTest::newRow("--prefix wins") << QStringLiteral("chosen") << running << true << false
+                                       << QStringLiteral("chosen") << true;
+        QTest::newRow("a read-only --prefix fails, nothing installed")
+            << running << running << false << false << none << false;
     }
 
     void choosesThePrefix()
@@ -149,6 +157,7 @@ private slots:
         QFETCH(QString, option);
         QFETCH(QString, handedOver);
         QFETCH(bool, handedWritable);
+        QFETCH(bool, packaged);
         QFETCH(QString, installedUnder);
         QFETCH(bool, succeeds);
 
@@ -159,7 +168,16 @@ private slots:
         QStringList arguments;
         if (!option.isEmpty())
             arguments << "--prefix" << path(option);
-        const TRun run = runAsUser(arguments, handedOver.isEmpty() ? QString() : path(handedOver));
+        if (packaged) {
+            QVERIFY(QDir().mkpath(path(QStringLiteral("dpkg-bin"))));
+            QVERIFY(setMode(path(QStringLiteral("dpkg-bin")), Open));
+            QFile dpkg(path(QStringLiteral("dpkg-bin/dpkg")));
+            QVERIFY(dpkg.open(QIODevice::WriteOnly));
+            dpkg.write("#!/bin/sh\necho \"velmora: $2\"\n");
+            dpkg.close();
+            QVERIFY(setMode(dpkg.fileName(), ReadOnly));
+        }
+        const TRun run = runAsUser(arguments, handedOver.isEmpty() ? QString() : path(handedOver), packaged);
         QVERIFY(run.Finished);
         QCOMPARE(run.ExitCode == 0, succeeds);
 
