@@ -1,10 +1,12 @@
 #include "gui/app/AppShell.h"
 
+#include "core/access/AccountStore.h"
 #include "core/access/LoginState.h"
 #include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
 #include "core/transport/CommandRunner.h"
 #include "gui/access/LoginController.h"
+#include "gui/access/UsersController.h"
 #include "gui/app/AppTimers.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/SideBar.h"
@@ -50,6 +52,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WireServers();
     WireLifecycle();
     WireConfigEditor();
+    WireAccounts();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -63,6 +66,8 @@ AppShell::~AppShell()
     delete m_configEditor;
     delete m_lifecycle;
     delete m_servers;
+    delete m_users;
+    m_accounts.reset();
     m_files.reset();
     delete m_splash;
     delete m_wait;
@@ -128,6 +133,16 @@ void AppShell::WireConfigEditor()
             [this] { m_configEditor->SetFriendlyView(m_main->Preferences().FriendlyConfig); });
     connect(m_configEditor, &ConfigEditorController::friendlyViewChanged, m_main,
             [this](bool friendly) { m_main->Preferences().FriendlyConfig = friendly; });
+}
+
+void AppShell::WireAccounts()
+{
+    m_accounts = std::make_unique<AccountStore>(*m_files);
+    LoginState& state = m_logins->State();
+    m_users = new UsersController(
+        m_main->Users(), *m_accounts, state.Access(), state.Settings(),
+        [this] { return m_servers->Registry().Servers; }, this);
+    m_users->SetTimerHooks([this] { m_timers->StopTimers(); }, [this] { m_timers->ResumeTimers(); });
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class AccountStore;
 class AppTimers;
 class ConfigEditorController;
 class LoginController;
@@ -18,6 +19,7 @@ class ServerLifecycleController;
 class SplashWindow;
 class TCommandRunner;
 class TransferWindow;
+class UsersController;
 class WaitWindow;
 class WaitWindowController;
 class QWidget;
@@ -43,6 +45,9 @@ public:
     TCommandRunner* Runner() const { return m_runner; }
     // The host's files for the whole program, on the runner, with the transfer window's progress.
     RemoteFiles* Files() const { return m_files.get(); }
+    // The host's accounts as last loaded (account logins, the users manager, the Users page).
+    AccountStore* Accounts() const { return m_accounts.get(); }
+    UsersController* Users() const { return m_users; }
     AppTimers* Timers() const { return m_timers; }
     // The login flow, and the windows it works through.
     LoginFlow* Logins() const { return m_logins; }
@@ -82,6 +87,8 @@ private:
     void WireLifecycle();
     // The "Config Editor" tab and "FriendlyConfig".
     void WireConfigEditor();
+    // The host's accounts: the Users page and the users manager.
+    void WireAccounts();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -96,6 +103,8 @@ private:
     ServerController* m_servers = nullptr;
     ServerLifecycleController* m_lifecycle = nullptr;
     ConfigEditorController* m_configEditor = nullptr;
+    std::unique_ptr<AccountStore> m_accounts;
+    UsersController* m_users = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;

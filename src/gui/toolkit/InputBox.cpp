@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -21,7 +22,7 @@ bool g_testMode = false;
 
 bool InputBox::Ask(const QString& title, const QString& prompt, QString& value, const TInputOptions& options)
 {
-    g_history.append({title, prompt, value});
+    g_history.append({title, prompt, value, options});
     if (!g_answers.isEmpty() || g_testMode) {
         const std::optional<QString> answer = g_answers.isEmpty() ? std::nullopt : g_answers.takeFirst();
         if (!answer)
@@ -50,7 +51,26 @@ bool InputBox::Ask(const QString& title, const QString& prompt, QString& value, 
     if (options.DigitsOnly)
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     edit->selectAll();
-    layout->addWidget(edit);
+    if (options.Masked) {
+        // The person typing may look at what was typed: a password set for someone else is easy to
+        // get wrong unseen.
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(edit, 1);
+        auto* reveal = new QToolButton(&dialog);
+        reveal->setObjectName(QStringLiteral("RevealButton"));
+        reveal->setText(QObject::tr("Show"));
+        reveal->setCheckable(true);
+        reveal->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(reveal, &QToolButton::toggled, edit, [edit, reveal](bool shown) {
+            edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+            reveal->setText(shown ? QObject::tr("Hide") : QObject::tr("Show"));
+        });
+        row->addWidget(reveal);
+        layout->addLayout(row);
+    } else {
+        layout->addWidget(edit);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* ok = new QPushButton(QObject::tr("OK"), &dialog);

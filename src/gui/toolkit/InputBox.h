@@ -7,7 +7,7 @@ struct TInputOptions
 {
     bool HideCancel = false; // only OK closes the box
     bool DigitsOnly = false; // only the digits 0 to 9 can be typed
-    bool Masked = false;     // the text shows as bullets (passwords)
+    bool Masked = false;     // the text shows as bullets (passwords), with a "Show" button that reveals it
 };
 
 // Every input box of the program goes through here. Tests answer boxes in advance with setNextText
@@ -20,6 +20,7 @@ public:
         QString title;
         QString prompt;
         QString value;
+        TInputOptions options;
     };
 
     // Shows the box with value pre-filled; true when OK was pressed, and value is then the text.
