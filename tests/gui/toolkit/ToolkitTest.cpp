@@ -160,9 +160,17 @@ private slots:
         QFETCH(QString, value);
         bool hasCancel = true;
         QLineEdit::EchoMode echo = QLineEdit::Normal;
+        bool revealed = false;
         onModal([&](QWidget* dialog) {
             auto* edit = dialog->findChild<QLineEdit*>("InputText");
             echo = edit->echoMode();
+            // A masked box shows its text while "Show" is down.
+            if (auto* reveal = dialog->findChild<QAbstractButton*>("RevealButton")) {
+                reveal->click();
+                revealed = edit->echoMode() == QLineEdit::Normal;
+                reveal->click();
+                revealed = revealed && edit->echoMode() == QLineEdit::Password;
+            }
             hasCancel = dialog->findChild<QPushButton*>("CancelButton") != nullptr;
             QCOMPARE(edit->text(), QString("preset"));
             edit->clear();
@@ -184,6 +192,7 @@ private slots:
         QCOMPARE(text, value);
         QCOMPARE(hasCancel, !hideCancel);
         QCOMPARE(echo, masked ? QLineEdit::Password : QLineEdit::Normal);
+        QCOMPARE(revealed, masked);
     }
 
     void inputAndFileHooks()
