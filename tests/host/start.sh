@@ -7,7 +7,8 @@
 # Usage: start.sh [--adopt] [STATE_DIR]   (default /tmp/velmora-testhost). Safe to run again while the host is up.
 # A user that this script makes carries a marker file (see lib.sh); an existing user without it is
 # refused, unless this state folder already served it (its sshd_config allows that user: an earlier
-# run made it) or --adopt says once that it is a test user.
+# run made it), --adopt says once that it is a test user, or it is the default test user on a CI
+# runner (CI=true), where an older checkout may have made it before the marker existed.
 set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=lib.sh
@@ -75,7 +76,8 @@ ensure_user() {
             die "cannot create user $TEST_USER"
         write_marker
     elif ! is_test_user "$TEST_USER"; then
-        if [ $ADOPT -eq 1 ] || served_before; then
+        if [ $ADOPT -eq 1 ] || served_before ||
+            { [ "${CI:-}" = true ] && [ "$TEST_USER" = "$DEFAULT_TEST_USER" ]; }; then
             note "adopting $TEST_USER as a test user"
             write_marker
         else
