@@ -119,7 +119,12 @@ Result<> SavedLogins::CopyAccessLogin(const QString& sourceFile)
     QFile source(sourceFile);
     if (!source.open(QIODevice::ReadOnly))
         return Result<>::Failure(QStringLiteral("Could not read %1.").arg(sourceFile));
-    if (!AppData::WritePrivateFile(AccessLoginPath(), source.readAll()))
+    return SaveAccessLogin(source.readAll());
+}
+
+Result<> SavedLogins::SaveAccessLogin(const QByteArray& content)
+{
+    if (!AppData::WritePrivateFile(AccessLoginPath(), content))
         return Result<>::Failure(QStringLiteral("Could not write %1.").arg(AccessLoginPath()));
     return Result<>::Done();
 }

@@ -34,6 +34,8 @@ public:
 
     // Keeps a copy of the chosen access file as "login.access".
     static Result<> CopyAccessLogin(const QString& sourceFile);
+    // Writes "login.access" with the content of the chosen access file.
+    static Result<> SaveAccessLogin(const QByteArray& content);
 
     // "accesslogin.dat": the saved account login. Missing keys read as empty text.
     static Result<> ReadAccountLogin(const QString& path, SavedAccountLogin& login);

@@ -6,6 +6,14 @@
 
 // What the login flow needs from the windows around it: message boxes, the login window and its
 // connection dialog, the main window, the welcome line and the main window's timers.
+// The login window's panels; exactly one shows at a time.
+enum class TLoginPanel
+{
+    KeyEntry,    // the login key and "Next" (the first panel)
+    Credentials, // an account's user name and password, "Login with account" and "Start over"
+    Working,     // "Authenticating with server..." while an account login runs
+};
+
 class ILoginUi
 {
 public:
@@ -17,16 +25,24 @@ public:
     virtual void ShowPlainMessage(const QString& text) = 0;
     // A box with Yes and No; true only for Yes.
     virtual bool Ask(const QString& title, const QString& text, TDialogKind kind) = 0;
+    // An input box (masked: the text shows as bullets); true when OK was pressed, value is the text.
+    virtual bool AskText(const QString& title, const QString& prompt, QString& value, bool masked) = 0;
+    // A file-open dialog (filter in Qt's form); empty text when cancelled.
+    virtual QString ChooseFile(const QString& title, const QString& filter) = 0;
 
     // Shows the login window modally and returns when it has closed: true when it closed with a
-    // login. Its buttons call the login flow's window operations (CredentialsLogin...).
+    // login. Its buttons call LoginWindowFlow, the window's operations.
     virtual bool RunLoginWindow() = 0;
     // Closes the open login window; loggedIn is what RunLoginWindow then returns.
     virtual void CloseLoginWindow(bool loggedIn) = 0;
-    // The login window's buttons, disabled together while an attempt runs.
+    // "Credentials Login", "Access Key", "Login with account" and "Start over", disabled together
+    // while an attempt runs.
     virtual void SetLoginButtonsEnabled(bool enabled) = 0;
+    virtual void ShowLoginPanel(TLoginPanel panel) = 0;
+    // The login window's status line.
+    virtual void SetLoginStatus(const QString& text) = 0;
     // The connection dialog over the login window, modal. It shows the connection settings; its
-    // "Connect" stores the fields there and calls LoginFlow::ConnectionDialogLogin, and it closes
+    // "Connect" stores the fields there and calls LoginWindowFlow::ConnectionDialogLogin; it closes
     // when that succeeded. True when it closed with a login.
     virtual bool RunConnectionDialog() = 0;
 

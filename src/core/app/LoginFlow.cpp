@@ -1,7 +1,9 @@
 #include "core/app/LoginFlow.h"
 
+#include "core/access/LoginKey.h"
 #include "core/access/LoginState.h"
 #include "core/access/SavedLogins.h"
+#include "core/app/IAccountLookup.h"
 #include "core/app/ILoginUi.h"
 #include "core/platform/LocalUserName.h"
 #include "core/transport/CommandRunner.h"
@@ -23,7 +25,7 @@ private:
 };
 
 LoginFlow::LoginFlow(TCommandRunner& runner, LoginState& state, ILoginUi& ui, QObject* parent)
-    : QObject(parent), m_runner(runner), m_state(state), m_ui(ui)
+    : QObject(parent), m_runner(runner), m_state(state), m_ui(ui), m_window(*this, state, ui)
 {
     // Nobody is logged in yet.
     m_runner.Gate().Close(RemoteWorkGate::LoggedOff);
@@ -76,7 +78,76 @@ bool LoginFlow::BeginLogin()
         m_state.SetMethod(LoginMethod::None);
         m_state.SetSignedInName(QString::fromLatin1(LoginState::UnknownUser));
     }
+
+    m_state.SetCurrentLoginFile(SavedLogins::AccessLoginPath());
+    if (QFile::exists(m_state.CurrentLoginFile())) {
+        // A wrong saved password is said, and the next saved login is tried.
+        if (!ReadAccessLogin(SavedLogins::GetPassword())) {
+            m_ui.ShowMessage(QString::fromLatin1(IncorrectAccessTitle), QString::fromLatin1(IncorrectAccessText),
+                             TDialogKind::Error);
+        } else {
+            m_state.SetMethod(LoginMethod::AccessFile);
+            if (Login(false))
+                return true;
+            m_state.SetMethod(LoginMethod::None);
+        }
+    }
+
+    m_state.SetCurrentLoginFile(SavedLogins::AccountLoginPath());
+    if (QFile::exists(m_state.CurrentLoginFile())) {
+        // The session that read the account serves the login: no second connection.
+        if (ReadAccountLogin()) {
+            m_state.SetMethod(LoginMethod::Account);
+            LoginDone();
+            return true;
+        }
+        m_state.SetMethod(LoginMethod::None);
+    }
     return ShowLogin();
+}
+
+Result<> LoginFlow::ReadAccessLogin(const QString& password)
+{
+    return m_state.Access().LoadFromFile(m_state.CurrentLoginFile(), password, m_state.Settings());
+}
+
+bool LoginFlow::ReadAccountLogin()
+{
+    SavedAccountLogin saved;
+    SavedLogins::ReadAccountLogin(m_state.CurrentLoginFile(), saved);
+    if (!LoginKey::ReadLoginKey(saved.Hash, m_state.Settings())) {
+        m_ui.ShowMessage(QString::fromLatin1(LoginKey::InvalidKeyTitle), QString::fromLatin1(LoginKey::InvalidKeyText),
+                         TDialogKind::Warning);
+        return false;
+    }
+    if (!Login(true))
+        return false;
+    Result<TAccess> access = Result<TAccess>::Failure(QString());
+    if (m_accounts && m_accounts->FindEnabledAccount(saved.Username).valueOr(false)) {
+        access = m_accounts->ReadAccountAccess(saved.Username, saved.Password);
+        if (!access)
+            m_ui.ShowMessage(access.title(), access.text(), access.kind());
+    }
+    if (!access) {
+        // The account is gone, disabled or has another password now: nothing is left to log in to.
+        ConnectionSettings& settings = m_state.Settings();
+        settings.Host.clear();
+        settings.Username.clear();
+        settings.Password.clear();
+        settings.Port = ConnectionSettings::DefaultPort;
+        CloseSession();
+        return false;
+    }
+    m_state.Access() = access.value();
+    m_state.Access().Enabled = true;
+    m_state.SetSignedInName(saved.Username);
+    return true;
+}
+
+void LoginFlow::ReportNotSaved(const ResultBase& saved)
+{
+    if (!saved.ok())
+        m_ui.ShowMessage(QString::fromLatin1(LoginNotSavedTitle), saved.error(), TDialogKind::Warning);
 }
 
 bool LoginFlow::Login(bool TempSession)
@@ -126,11 +197,26 @@ void LoginFlow::LoginDone()
     m_ui.ResumeTimers();
 }
 
+Result<> LoginFlow::Authenticate()
+{
+    switch (m_authenticator.Authenticate(m_state.Access())) {
+    case AuthOutcome::Granted:
+        return Result<>::Done();
+    case AuthOutcome::Refused:
+        return Result<>::Refused(Authenticator::RefusalText());
+    case AuthOutcome::Declined:
+        break;
+    }
+    return Result<>::Cancelled();
+}
+
 void LoginFlow::LogOff()
 {
     if (m_state.Method() == LoginMethod::Account)
         emit removeOnlineRequested();
     m_state.SetMethod(LoginMethod::None);
+    // The next user does not inherit a security login.
+    m_authenticator.Forget();
     m_runner.Gate().Close(RemoteWorkGate::LoggedOff);
 }
 
@@ -138,42 +224,9 @@ bool LoginFlow::ShowLogin()
 {
     const LoginInProgress inProgress(*this);
     m_ui.StopTimers();
+    m_window.Reset();
     const bool loggedIn = m_ui.RunLoginWindow();
     m_ui.ResumeTimers();
-    return loggedIn;
-}
-
-void LoginFlow::CredentialsLogin()
-{
-    m_ui.SetLoginButtonsEnabled(false);
-    m_state.SetMethod(LoginMethod::Credentials);
-    ConnectionSettings& settings = m_state.Settings();
-    settings.Host.clear();
-    settings.Username.clear();
-    settings.Password.clear();
-    settings.Port = ConnectionSettings::DefaultPort;
-    // The credentials login is the administrator's, whichever way it was made.
-    m_state.SetSignedInName(AdministratorName());
-
-    if (!m_ui.RunConnectionDialog()) {
-        m_ui.SetLoginButtonsEnabled(true);
-        return;
-    }
-    SavedLogins::DeleteLoginMethods(m_state);
-    m_state.SetCurrentLoginFile(SavedLogins::LoginIniPath());
-    const Result<> saved = SavedLogins::WriteLogin(m_state);
-    if (!saved)
-        m_ui.ShowMessage(QString::fromLatin1(LoginNotSavedTitle), saved.error(), TDialogKind::Warning);
-    // The one LoginDone of this login: the dialog's login only opened the session, so the reloads
-    // run with the access as reset above.
-    LoginDone();
-    m_ui.CloseLoginWindow(true);
-}
-
-bool LoginFlow::ConnectionDialogLogin(QString& error)
-{
-    const bool loggedIn = Login(true);
-    error = m_lastError.isEmpty() ? QString() : QString::fromLatin1(CouldNotConnect) + m_lastError;
     return loggedIn;
 }
 
@@ -206,6 +259,7 @@ void LoginFlow::ForcedLogOff()
     m_ui.EnableMainWindow(false);
     emit forcedLogOffDone();
     m_state.SetMethod(LoginMethod::None);
+    m_authenticator.Forget();
     m_runner.Gate().Close(RemoteWorkGate::ForcedLogOff);
     m_runner.Gate().Close(RemoteWorkGate::LoggedOff);
     CloseSession();

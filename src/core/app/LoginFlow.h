@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/access/Authenticator.h"
+#include "core/app/LoginWindowFlow.h"
+#include "core/platform/Result.h"
 #include "core/transport/SshSession.h"
 
 #include <QObject>
 #include <QString>
 
+class IAccountLookup;
 class ILoginUi;
 class LoginState;
 class TCommandRunner;
@@ -31,14 +35,35 @@ public:
     static constexpr const char* HostKeyTitle = "Host key changed";
     static constexpr const char* LoginNotSavedTitle = "Login not saved";
     static constexpr const char* CouldNotConnect = "Could not connect: ";
+    static constexpr const char* IncorrectAccessTitle = "Incorrect Password";
+    static constexpr const char* IncorrectAccessText =
+        "The password you entered is either incorrect, or the access file is corrupt";
 
     LoginFlow(TCommandRunner& runner, LoginState& state, ILoginUi& ui, QObject* parent = nullptr);
     ~LoginFlow() override;
 
     LoginState& State() { return m_state; }
+    // What the login window's buttons do.
+    LoginWindowFlow& Window() { return m_window; }
+    // The accounts on the host, for the account logins (none: no account can log in).
+    void SetAccounts(IAccountLookup* accounts) { m_accounts = accounts; }
+    IAccountLookup* Accounts() const { return m_accounts; }
 
-    // Start-up login: the saved login, else the login window. False when the user quit.
+    // Authenticate, the guard of administrator tasks: the user's access must allow them, then the
+    // security login (its window is the authenticator's prompt), trusted for 60 seconds. Refused
+    // (the "Access error" box, then the task is abandoned), Cancelled or Done.
+    Result<> Authenticate();
+    Authenticator& Admin() { return m_authenticator; }
+
+    // Start-up login: the saved logins in their order (login.ini, login.access, accesslogin.dat),
+    // else the login window. False when the user quit.
     bool BeginLogin();
+    // Reads the current login file as an access file with password into the current access and the
+    // connection settings.
+    Result<> ReadAccessLogin(const QString& password);
+    // The saved account login of the current login file: the key's session, then the account's
+    // access. True when the session is open and the access is the account's.
+    bool ReadAccountLogin();
     // Opens the program's SSH session with the connection settings, replacing the old one. A
     // refused password shows "Server Error". Unless TempSession, LoginDone follows a success.
     bool Login(bool TempSession);
@@ -59,14 +84,11 @@ public:
     // The ErrorChecker timer: asks whether to log back in.
     void ErrorCheckerTimer();
 
-    // The login window's "Credentials Login": the connection dialog, then the saved login.ini.
-    void CredentialsLogin();
-    // The connection dialog's "Connect" with the settings it stored. On failure error says why when
-    // the user has not been told already (empty after "Server Error").
-    bool ConnectionDialogLogin(QString& error);
+    // A saved login that could not be written is said, and the login goes on.
+    void ReportNotSaved(const ResultBase& saved);
 
     ISshSessionPtr ActiveSession() const { return m_activeSession; }
-    // Closes the program's session (shutdown); nothing queued for it is handed back.
+    // Closes the program's session; nothing queued for it is handed back.
     void CloseSession();
     // Why the last Login failed to connect (empty after a refused password or a success).
     QString LastLoginError() const { return m_lastError; }
@@ -97,6 +119,9 @@ private:
     TCommandRunner& m_runner;
     LoginState& m_state;
     ILoginUi& m_ui;
+    LoginWindowFlow m_window;
+    Authenticator m_authenticator;
+    IAccountLookup* m_accounts = nullptr;
     ISshSessionPtr m_activeSession;
     QString m_lastError;
     int m_loginDepth = 0;

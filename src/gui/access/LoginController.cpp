@@ -5,6 +5,8 @@
 #include "gui/access/ConnectionDialog.h"
 #include "gui/access/LoginWindow.h"
 #include "gui/toolkit/ActionGuard.h"
+#include "gui/toolkit/FileDialogs.h"
+#include "gui/toolkit/InputBox.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/SplashStatus.h"
 
@@ -27,15 +29,39 @@ bool LoginController::Ask(const QString& title, const QString& text, TDialogKind
     return ShowDialog(title, text, kind, TDialogButtons::YesNo) == mrYes;
 }
 
+bool LoginController::AskText(const QString& title, const QString& prompt, QString& value, bool masked)
+{
+    TInputOptions options;
+    options.Masked = masked;
+    return InputBox::Ask(title, prompt, value, options);
+}
+
+QString LoginController::ChooseFile(const QString& title, const QString& filter)
+{
+    return FileDialogs::OpenFileName(m_window.data(), title, filter);
+}
+
 bool LoginController::RunLoginWindow()
 {
+    if (!m_flow)
+        return false;
     LoginWindow window;
     m_window = &window;
     SplashStatusSinks::SetLoginStatus([&window](const QString& text) { window.SetStatus(text); });
-    connect(&window, &LoginWindow::credentialsLoginClicked, this, ActionGuard::Guarded([this] {
-        if (m_flow)
-            m_flow->CredentialsLogin();
-    }));
+    // Every button is a user action of its own; what it runs may be abandoned (the forced log-off).
+    LoginWindowFlow& flow = m_flow->Window();
+    connect(&window, &LoginWindow::nextClicked, this,
+            [&flow](const QString& key) { ActionGuard::Run([&] { flow.Next(key); }); });
+    connect(&window, &LoginWindow::accountLoginClicked, this,
+            [&flow](const QString& userName, const QString& password) {
+                ActionGuard::Run([&] { flow.AccountLogin(userName, password); });
+            });
+    connect(&window, &LoginWindow::startOverClicked, this, ActionGuard::Guarded([&flow] { flow.StartOver(); }));
+    connect(&window, &LoginWindow::credentialsLoginClicked, this,
+            ActionGuard::Guarded([&flow] { flow.CredentialsLogin(); }));
+    connect(&window, &LoginWindow::accessKeyClicked, this, ActionGuard::Guarded([&flow] { flow.AccessKeyLogin(); }));
+    connect(&window, &LoginWindow::helpClicked, this, ActionGuard::Guarded([&flow] { flow.Help(); }));
+    connect(&window, &LoginWindow::quitClicked, this, ActionGuard::Guarded([&flow] { flow.Quit(); }));
     const bool loggedIn = window.exec() == QDialog::Accepted;
     SplashStatusSinks::SetLoginStatus({});
     m_window = nullptr;
@@ -58,12 +84,24 @@ void LoginController::SetLoginButtonsEnabled(bool enabled)
         m_window->SetButtonsEnabled(enabled);
 }
 
+void LoginController::ShowLoginPanel(TLoginPanel panel)
+{
+    if (m_window)
+        m_window->ShowPanel(panel);
+}
+
+void LoginController::SetLoginStatus(const QString& text)
+{
+    if (m_window)
+        m_window->SetStatus(text);
+}
+
 bool LoginController::RunConnectionDialog()
 {
     if (!m_flow)
         return false;
     ConnectionDialog dialog(
-        m_flow->State().Settings(), [this](QString& error) { return m_flow->ConnectionDialogLogin(error); },
+        m_flow->State().Settings(), [this](QString& error) { return m_flow->Window().ConnectionDialogLogin(error); },
         m_window.data());
     return dialog.exec() == QDialog::Accepted;
 }

@@ -38,9 +38,13 @@ public:
     void ShowMessage(const QString& title, const QString& text, TDialogKind kind) override;
     void ShowPlainMessage(const QString& text) override;
     bool Ask(const QString& title, const QString& text, TDialogKind kind) override;
+    bool AskText(const QString& title, const QString& prompt, QString& value, bool masked) override;
+    QString ChooseFile(const QString& title, const QString& filter) override;
     bool RunLoginWindow() override;
     void CloseLoginWindow(bool loggedIn) override;
     void SetLoginButtonsEnabled(bool enabled) override;
+    void ShowLoginPanel(TLoginPanel panel) override;
+    void SetLoginStatus(const QString& text) override;
     bool RunConnectionDialog() override;
     void ShowMainWindow(bool visible) override;
     void EnableMainWindow(bool enabled) override;

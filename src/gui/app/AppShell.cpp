@@ -6,6 +6,7 @@
 #include "core/remotefs/RemoteFiles.h"
 #include "core/transport/CommandRunner.h"
 #include "gui/access/LoginController.h"
+#include "gui/access/SecurityLoginWindow.h"
 #include "gui/access/UsersController.h"
 #include "gui/app/AppTimers.h"
 #include "gui/app/MainWindow.h"
@@ -93,6 +94,8 @@ void AppShell::WireLogins()
     hooks.ShowWelcome = [this](const QString& text) { m_main->Sidebar()->SetWelcome(text); };
     m_loginUi->SetHooks(std::move(hooks));
     m_main->SetAccess(&m_logins->State().Access());
+    // Administrator tasks ask for the security login, with its own session to the host.
+    m_logins->Admin().SetPrompt([this] { return SecurityLoginWindow::Ask(m_logins->State().Settings(), m_main); });
 
     m_runner->SetForcedLogOffHandler([this] { m_logins->ForcedLogOff(); });
     connect(m_logins, &LoginFlow::terminateRequested, this, &AppShell::Terminate);

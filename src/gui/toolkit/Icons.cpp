@@ -261,6 +261,23 @@ QPixmap Icons::CloseGlyph(int size)
     return pixmap;
 }
 
+QPixmap Icons::RevealGlyph(int size)
+{
+    QPixmap pixmap = canvas(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::Text(), size * 0.09, Qt::SolidLine, Qt::RoundCap));
+    // The outline of an eye: two arcs meeting at the corners, and the pupil.
+    QPainterPath eye;
+    eye.moveTo(size * 0.08, size * 0.5);
+    eye.quadTo(size * 0.5, size * 0.08, size * 0.92, size * 0.5);
+    eye.quadTo(size * 0.5, size * 0.92, size * 0.08, size * 0.5);
+    p.drawPath(eye);
+    p.setBrush(Theme::Text());
+    p.drawEllipse(QPointF(size * 0.5, size * 0.5), size * 0.13, size * 0.13);
+    return pixmap;
+}
+
 void Icons::InitResources()
 {
     static const bool registered = [] {

@@ -20,6 +20,8 @@ public:
 
     // A close cross for the navigation bar.
     static QPixmap CloseGlyph(int size = 16);
+    // An eye: shows a masked password while the pointer rests on it.
+    static QPixmap RevealGlyph(int size = 16);
 
     // The built-in picture of a server without its own icon (resources).
     static QPixmap DefaultServerPicture();

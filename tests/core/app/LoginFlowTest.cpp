@@ -22,6 +22,8 @@ class RecordingLoginUi : public ILoginUi
 public:
     QStringList calls;
     QList<bool> answers;            // for Ask, in order; No when none is left
+    QStringList texts;              // for AskText, in order; Cancel when none is left
+    QStringList files;              // for ChooseFile, in order; Cancel when none is left
     std::function<void()> inWindow; // what the user does in the login window (nothing: Quit)
     std::function<bool()> inDialog; // the connection dialog; true when it closed with a login
     bool windowOpen = false;
@@ -54,6 +56,21 @@ public:
         windowResult = loggedIn;
     }
     void SetLoginButtonsEnabled(bool enabled) override { calls << QString("buttons %1").arg(enabled); }
+    void ShowLoginPanel(TLoginPanel panel) override { calls << QString("panel %1").arg(int(panel)); }
+    void SetLoginStatus(const QString& text) override { calls << "status " + text; }
+    bool AskText(const QString& title, const QString&, QString& value, bool masked) override
+    {
+        calls << QString("input %1%2").arg(title, masked ? " (masked)" : "");
+        if (texts.isEmpty())
+            return false;
+        value = texts.takeFirst();
+        return true;
+    }
+    QString ChooseFile(const QString& title, const QString& filter) override
+    {
+        calls << "file " + title + " " + filter;
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
     bool RunConnectionDialog() override
     {
         calls << "connection dialog";
@@ -108,7 +125,7 @@ private:
             for (const auto& attempt : attempts) {
                 m_state.Settings() = {m_host.host, attempt.first, m_host.user, attempt.second};
                 QString error;
-                const bool ok = m_flow->ConnectionDialogLogin(error);
+                const bool ok = m_flow->Window().ConnectionDialogLogin(error);
                 if (errors)
                     *errors << error;
                 if (ok)
@@ -122,7 +139,7 @@ private:
     std::function<void()> credentialsLogin()
     {
         m_ui->inDialog = dialogTrying({{m_host.port, m_host.password}});
-        return [this] { m_flow->CredentialsLogin(); };
+        return [this] { m_flow->Window().CredentialsLogin(); };
     }
 
     QString remote(const QString& command)
@@ -229,7 +246,7 @@ private slots:
         bool gateClosedMeanwhile = false;
         m_ui->inWindow = [&] {
             gateClosedMeanwhile = gate().IsClosed(RemoteWorkGate::LoggingIn);
-            m_flow->CredentialsLogin();
+            m_flow->Window().CredentialsLogin();
         };
         QVERIFY(!m_flow->BeginLogin());
         QVERIFY(gateClosedMeanwhile);
