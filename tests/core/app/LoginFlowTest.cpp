@@ -1,100 +1,15 @@
-#include "core/app/LoginFlow.h"
+#include "LoginFixture.h"
 
-#include "core/access/LoginState.h"
-#include "core/access/SavedLogins.h"
-#include "core/app/ILoginUi.h"
 #include "core/platform/AppDataFolder.h"
 #include "core/platform/SilentAbort.h"
-#include "core/transport/CommandRunner.h"
-#include "TestHost.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
-
-namespace {
-
-// The windows of the login flow, played by a script: what the flow asked them is recorded in order.
-class RecordingLoginUi : public ILoginUi
-{
-public:
-    QStringList calls;
-    QList<bool> answers;            // for Ask, in order; No when none is left
-    QStringList texts;              // for AskText, in order; Cancel when none is left
-    QStringList files;              // for ChooseFile, in order; Cancel when none is left
-    std::function<void()> inWindow; // what the user does in the login window (nothing: Quit)
-    std::function<bool()> inDialog; // the connection dialog; true when it closed with a login
-    bool windowOpen = false;
-    bool windowResult = false;
-
-    void ShowMessage(const QString& title, const QString& text, TDialogKind) override
-    {
-        calls << "message " + title + ": " + text;
-    }
-    void ShowPlainMessage(const QString& text) override { calls << "plain " + text; }
-    bool Ask(const QString& title, const QString&, TDialogKind) override
-    {
-        calls << "ask " + title;
-        return !answers.isEmpty() && answers.takeFirst();
-    }
-    bool RunLoginWindow() override
-    {
-        calls << "login window";
-        windowOpen = true;
-        windowResult = false;
-        if (inWindow)
-            inWindow();
-        windowOpen = false;
-        calls << "login window closed";
-        return windowResult;
-    }
-    void CloseLoginWindow(bool loggedIn) override
-    {
-        calls << QString("close window %1").arg(loggedIn);
-        windowResult = loggedIn;
-    }
-    void SetLoginButtonsEnabled(bool enabled) override { calls << QString("buttons %1").arg(enabled); }
-    void ShowLoginPanel(TLoginPanel panel) override { calls << QString("panel %1").arg(int(panel)); }
-    void SetLoginStatus(const QString& text) override { calls << "status " + text; }
-    bool AskText(const QString& title, const QString&, QString& value, bool masked) override
-    {
-        calls << QString("input %1%2").arg(title, masked ? " (masked)" : "");
-        if (texts.isEmpty())
-            return false;
-        value = texts.takeFirst();
-        return true;
-    }
-    QString ChooseFile(const QString& title, const QString& filter) override
-    {
-        calls << "file " + title + " " + filter;
-        return files.isEmpty() ? QString() : files.takeFirst();
-    }
-    bool RunConnectionDialog() override
-    {
-        calls << "connection dialog";
-        return inDialog && inDialog();
-    }
-    void ShowMainWindow(bool visible) override { calls << QString("main window shown %1").arg(visible); }
-    void EnableMainWindow(bool enabled) override { calls << QString("main window enabled %1").arg(enabled); }
-    void ShowWelcome(const QString& text) override { calls << "welcome " + text; }
-    void StopTimers() override { calls << "stop timers"; }
-    void ResumeTimers() override { calls << "resume timers"; }
-    void StartErrorChecker() override { calls << "error checker on"; }
-    void StopErrorChecker() override { calls << "error checker off"; }
-};
-
-// The calls of one successful login's LoginDone, as the UI sees them.
-QStringList loginDoneCalls()
-{
-    return {"welcome Welcome, " + LoginFlow::AdministratorName(), "resume timers"};
-}
-
-} // namespace
-
-// The login flow without windows, against the test host: the start-up order, the credentials login
-// through the login window, log off, the forced log-off with its question, and the remote-work gate.
+// The login flow without windows, against the test host: the start-up order with the saved logins,
+// the credentials login through the login window, log off, the forced log-off with its question,
+// and the remote-work gate.
 class LoginFlowTest : public QObject
 {
     Q_OBJECT
@@ -102,58 +17,14 @@ class LoginFlowTest : public QObject
 private:
     TestHost m_host;
     QTemporaryDir m_dir;
-    LoginState m_state;
-    std::unique_ptr<TCommandRunner> m_runner;
-    std::unique_ptr<RecordingLoginUi> m_ui;
-    std::unique_ptr<LoginFlow> m_flow;
-
-    RemoteWorkGate& gate() { return m_runner->Gate(); }
-
-    void saveLogin(const QString& password)
-    {
-        LoginState saved;
-        saved.Settings() = {m_host.host, m_host.port, m_host.user, password};
-        saved.SetCurrentLoginFile(SavedLogins::LoginIniPath());
-        QVERIFY(SavedLogins::WriteLogin(saved));
-    }
-
-    // The connection dialog as the user fills it in and presses "Connect" until it closes or the
-    // user cancels: one attempt per password, the last one decides.
-    std::function<bool()> dialogTrying(QList<QPair<quint16, QString>> attempts, QStringList* errors = nullptr)
-    {
-        return [this, attempts, errors] {
-            for (const auto& attempt : attempts) {
-                m_state.Settings() = {m_host.host, attempt.first, m_host.user, attempt.second};
-                QString error;
-                const bool ok = m_flow->Window().ConnectionDialogLogin(error);
-                if (errors)
-                    *errors << error;
-                if (ok)
-                    return true;
-            }
-            return false;
-        };
-    }
-
-    // "Credentials Login" in the login window, with the right password at the first try.
-    std::function<void()> credentialsLogin()
-    {
-        m_ui->inDialog = dialogTrying({{m_host.port, m_host.password}});
-        return [this] { m_flow->Window().CredentialsLogin(); };
-    }
-
-    QString remote(const QString& command)
-    {
-        const TCommandResult result = m_runner->Run(command, true);
-        return result.ok() ? result.Output() : result.ErrorText();
-    }
+    std::unique_ptr<LoginRig> m_rig;
 
     void loggedInAsAdministrator()
     {
-        QCOMPARE(m_state.Method(), LoginMethod::Credentials);
-        QCOMPARE(m_state.SignedInName(), LoginFlow::AdministratorName());
-        QCOMPARE(remote("whoami"), m_host.user + "\n");
-        QCOMPARE(gate().Reasons(), 0u);
+        QCOMPARE(m_rig->state.Method(), LoginMethod::Credentials);
+        QCOMPARE(m_rig->state.SignedInName(), LoginFlow::AdministratorName());
+        QCOMPARE(m_rig->remote("whoami"), m_host.user + "\n");
+        QCOMPARE(m_rig->gate().Reasons(), 0u);
     }
 
 private slots:
@@ -166,24 +37,8 @@ private slots:
         AppData::SetAppDataFolder(m_dir.path());
     }
 
-    void init()
-    {
-        for (const QString& path :
-             {SavedLogins::LoginIniPath(), SavedLogins::AccessLoginPath(), SavedLogins::AccountLoginPath()})
-            QFile::remove(path);
-        m_state.Reset();
-        m_runner = std::make_unique<TCommandRunner>();
-        m_ui = std::make_unique<RecordingLoginUi>();
-        m_flow = std::make_unique<LoginFlow>(*m_runner, m_state, *m_ui);
-        m_runner->SetForcedLogOffHandler([this] { m_flow->ForcedLogOff(); });
-    }
-
-    void cleanup()
-    {
-        m_flow.reset();
-        m_ui.reset();
-        m_runner.reset();
-    }
+    void init() { m_rig = std::make_unique<LoginRig>(m_host); }
+    void cleanup() { m_rig.reset(); }
 
     void startUpOrder_data()
     {
@@ -211,18 +66,19 @@ private slots:
         QFETCH(bool, loggedIn);
         QFETCH(QStringList, calls);
         if (!saved.isEmpty())
-            saveLogin(saved == "right" ? m_host.password : QString("changed-since"));
+            m_rig->saveLogin(saved == "right" ? m_host.password : QString("changed-since"));
         if (logInThroughWindow)
-            m_ui->inWindow = credentialsLogin();
-        QSignalSpy reloads(m_flow.get(), &LoginFlow::reloadServersRequested);
-        QSignalSpy software(m_flow.get(), &LoginFlow::reloadSoftwareRequested);
+            m_rig->ui.inWindow = m_rig->credentialsLogin();
+        QSignalSpy reloads(&m_rig->flow, &LoginFlow::reloadServersRequested);
+        QSignalSpy software(&m_rig->flow, &LoginFlow::reloadSoftwareRequested);
         // What the gate said while the reloads of LoginDone ran.
         unsigned reasonsAtReload = 0;
-        connect(m_flow.get(), &LoginFlow::reloadServersRequested, this, [&] { reasonsAtReload = gate().Reasons(); });
-        QVERIFY(gate().IsClosed(RemoteWorkGate::LoggedOff));
+        connect(&m_rig->flow, &LoginFlow::reloadServersRequested, this,
+                [&] { reasonsAtReload = m_rig->gate().Reasons(); });
+        QVERIFY(m_rig->gate().IsClosed(RemoteWorkGate::LoggedOff));
 
-        QCOMPARE(m_flow->BeginLogin(), loggedIn);
-        QCOMPARE(m_ui->calls, calls);
+        QCOMPARE(m_rig->flow.BeginLogin(), loggedIn);
+        QCOMPARE(m_rig->ui.calls, calls);
         QCOMPARE(reloads.count(), loggedIn ? 1 : 0);
         QCOMPARE(software.count(), loggedIn ? 1 : 0);
         if (loggedIn) {
@@ -230,54 +86,154 @@ private slots:
             QCOMPARE(reasonsAtReload, unsigned(RemoteWorkGate::LoggingIn));
             QVERIFY(QFile::exists(SavedLogins::LoginIniPath()));
         } else {
-            QCOMPARE(m_state.Method(), LoginMethod::None);
-            QCOMPARE(m_state.SignedInName(), QString("unknown"));
-            QCOMPARE(gate().Reasons(), unsigned(RemoteWorkGate::LoggedOff));
+            QCOMPARE(m_rig->state.Method(), LoginMethod::None);
+            QCOMPARE(m_rig->state.SignedInName(), QString("unknown"));
+            QCOMPARE(m_rig->gate().Reasons(), unsigned(RemoteWorkGate::LoggedOff));
             // A saved login that failed is kept for the next start.
             QCOMPARE(QFile::exists(SavedLogins::LoginIniPath()), !saved.isEmpty());
         }
+    }
+
+    void savedLoginsInOrder_data()
+    {
+        QTest::addColumn<QString>("ini");     // login.ini: right, wrong (password) or none
+        QTest::addColumn<QString>("access");  // login.access: right, wrong (password.dat), unreachable or none
+        QTest::addColumn<QString>("account"); // accesslogin.dat: right, wrong, disabled, john, invalid key or none
+        QTest::addColumn<int>("method");      // afterwards; 0: the login window showed and the user quit
+        QTest::addColumn<QStringList>("calls");
+        const QStringList window{"stop timers", "login window", "login window closed", "resume timers"};
+        const QString wrongAccess = "message Incorrect Password: The password you entered is either incorrect, or "
+                                    "the access file is corrupt";
+        QTest::newRow("access file") << ""
+                                     << "right"
+                                     << "" << 2 << loginDoneCalls("unknown");
+        QTest::newRow("access file with a wrong saved password, then the window")
+            << ""
+            << "wrong"
+            << "" << 0 << QStringList{wrongAccess} + window;
+        QTest::newRow("access file with a wrong saved password, then the account")
+            << ""
+            << "wrong"
+            << "right" << 3 << QStringList{wrongAccess} + loginDoneCalls("John");
+        QTest::newRow("access file for a host that does not answer") << ""
+                                                                     << "unreachable"
+                                                                     << "" << 0 << window;
+        QTest::newRow("account") << ""
+                                 << ""
+                                 << "right" << 3 << loginDoneCalls("John");
+        QTest::newRow("credentials before the account") << "right"
+                                                        << ""
+                                                        << "right" << 1 << loginDoneCalls();
+        QTest::newRow("credentials refused, then the account")
+            << "wrong"
+            << ""
+            << "right" << 3 << QStringList{"plain Server Error"} + loginDoneCalls("John");
+        QTest::newRow("all three: credentials first") << "right"
+                                                      << "right"
+                                                      << "right" << 1 << loginDoneCalls();
+        QTest::newRow("disabled account: silently the window") << ""
+                                                               << ""
+                                                               << "disabled" << 0 << window;
+        QTest::newRow("name in another letter case") << ""
+                                                     << ""
+                                                     << "john" << 0 << window;
+        QTest::newRow("account with another password now")
+            << ""
+            << ""
+            << "wrong" << 0 << QStringList{"message Incorrect password: The password is incorrect."} + window;
+        QTest::newRow("invalid key") << ""
+                                     << ""
+                                     << "invalid key" << 0
+                                     << QStringList{"message Invalid key: Sorry, that key is invalid."} + window;
+    }
+
+    void savedLoginsInOrder()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, access);
+        QFETCH(QString, account);
+        QFETCH(int, method);
+        QFETCH(QStringList, calls);
+        LoginRig& rig = *m_rig;
+        if (!ini.isEmpty())
+            rig.saveLogin(ini == "right" ? m_host.password : QString("changed-since"));
+        if (!access.isEmpty()) {
+            rig.writeAccessFile(SavedLogins::AccessLoginPath(), "file-pass", access != "unreachable");
+            QVERIFY(SavedLogins::SetPassword(access == "wrong" ? "not-the-pass" : "file-pass"));
+        }
+        rig.addAccount("John", account != "disabled");
+        if (!account.isEmpty())
+            rig.saveAccountLogin(account == "invalid key" ? QString("NOTAKEY") : rig.loginKey(),
+                                 account == "john" ? QString("john") : QString("John"),
+                                 account == "wrong" ? QString("not-secret") : QString("secret"));
+
+        QCOMPARE(rig.flow.BeginLogin(), method != 0);
+        QCOMPARE(rig.ui.calls, calls);
+        QCOMPARE(int(rig.state.Method()), method);
+        if (method != 0)
+            QCOMPARE(rig.remote("whoami"), m_host.user + "\n");
+        const TAccess& current = rig.state.Access();
+        if (method == 2) {
+            QVERIFY(current.Enabled);
+            QCOMPARE(current.FPerms, LoginRig::fileAccess().FPerms);
+            QCOMPARE(rig.state.SignedInName(), QString("unknown"));
+        }
+        if (method == 3) {
+            QVERIFY(current.Enabled);
+            QCOMPARE(current.UserID, QString("John"));
+            QCOMPARE(rig.state.SignedInName(), QString("John"));
+            // The session that read the account is the program's session: one connection.
+            QVERIFY(rig.flow.ActiveSession());
+        }
+        if (method == 0)
+            QVERIFY(!rig.flow.ActiveSession());
+        // Nothing saved is deleted at start-up.
+        QCOMPARE(QFile::exists(SavedLogins::LoginIniPath()), !ini.isEmpty());
+        QCOMPARE(QFile::exists(SavedLogins::AccessLoginPath()), !access.isEmpty());
+        QCOMPARE(QFile::exists(SavedLogins::AccountLoginPath()), !account.isEmpty());
     }
 
     void connectionDialogAttempts()
     {
         // A refused password, nothing listening, then cancelled: the window's buttons come back.
         QStringList errors;
-        m_ui->inDialog = dialogTrying({{m_host.port, "wrong-password"}, {1, m_host.password}}, &errors);
+        m_rig->ui.inDialog = m_rig->dialogTrying({{m_host.port, "wrong-password"}, {1, m_host.password}}, &errors);
         bool gateClosedMeanwhile = false;
-        m_ui->inWindow = [&] {
-            gateClosedMeanwhile = gate().IsClosed(RemoteWorkGate::LoggingIn);
-            m_flow->Window().CredentialsLogin();
+        m_rig->ui.inWindow = [&] {
+            gateClosedMeanwhile = m_rig->gate().IsClosed(RemoteWorkGate::LoggingIn);
+            m_rig->flow.Window().CredentialsLogin();
         };
-        QVERIFY(!m_flow->BeginLogin());
+        QVERIFY(!m_rig->flow.BeginLogin());
         QVERIFY(gateClosedMeanwhile);
-        QCOMPARE(m_ui->calls, QStringList({"stop timers", "login window", "buttons 0", "connection dialog",
-                                           "plain Server Error", "buttons 1", "login window closed", "resume timers"}));
+        QCOMPARE(m_rig->ui.calls,
+                 QStringList({"stop timers", "login window", "buttons 0", "connection dialog", "plain Server Error",
+                              "buttons 1", "login window closed", "resume timers"}));
         QCOMPARE(errors.size(), 2);
         QCOMPARE(errors.at(0), QString());
         QVERIFY2(errors.at(1).startsWith("Could not connect: "), qPrintable(errors.at(1)));
         QVERIFY(!QFile::exists(SavedLogins::LoginIniPath()));
-        QVERIFY(!m_runner->ActiveExec());
+        QVERIFY(!m_rig->runner.ActiveExec());
     }
 
     void logOffAndBackIn()
     {
-        saveLogin(m_host.password);
-        QVERIFY(m_flow->BeginLogin());
-        const quint64 generation = gate().Generation();
-        m_ui->calls.clear();
+        m_rig->saveLogin(m_host.password);
+        QVERIFY(m_rig->flow.BeginLogin());
+        const quint64 generation = m_rig->gate().Generation();
+        m_rig->ui.calls.clear();
 
         // The side bar's "Log off": the saved login is forgotten, the login window shows, and the
         // credentials login through it runs LoginDone once.
-        QSignalSpy reloads(m_flow.get(), &LoginFlow::reloadServersRequested);
+        QSignalSpy reloads(&m_rig->flow, &LoginFlow::reloadServersRequested);
         unsigned reasonsInWindow = 0;
         bool savedLoginGone = false;
-        const auto login = credentialsLogin();
-        m_ui->inWindow = [&] {
-            reasonsInWindow = gate().Reasons();
+        const auto login = m_rig->credentialsLogin();
+        m_rig->ui.inWindow = [&] {
+            reasonsInWindow = m_rig->gate().Reasons();
             savedLoginGone = !QFile::exists(SavedLogins::LoginIniPath());
             login();
         };
-        m_flow->LogOffCommand();
+        m_rig->flow.LogOffCommand();
         QCOMPARE(reasonsInWindow, unsigned(RemoteWorkGate::LoggedOff | RemoteWorkGate::LoggingIn));
         QVERIFY(savedLoginGone);
         QCOMPARE(reloads.count(), 1);
@@ -285,18 +241,18 @@ private slots:
             QStringList{"main window shown 0", "stop timers", "login window", "buttons 0", "connection dialog"} +
             loginDoneCalls() +
             QStringList{"close window 1", "login window closed", "resume timers", "main window shown 1"};
-        QCOMPARE(m_ui->calls, expected);
+        QCOMPARE(m_rig->ui.calls, expected);
         loggedInAsAdministrator();
-        QVERIFY(gate().Generation() > generation);
+        QVERIFY(m_rig->gate().Generation() > generation);
         QVERIFY(QFile::exists(SavedLogins::LoginIniPath()));
 
         // Log off and quit: the program ends, nobody is logged in, nothing is saved.
-        QSignalSpy terminate(m_flow.get(), &LoginFlow::terminateRequested);
-        m_ui->inWindow = nullptr;
-        m_flow->LogOffCommand();
+        QSignalSpy terminate(&m_rig->flow, &LoginFlow::terminateRequested);
+        m_rig->ui.inWindow = nullptr;
+        m_rig->flow.LogOffCommand();
         QCOMPARE(terminate.count(), 1);
-        QCOMPARE(m_state.Method(), LoginMethod::None);
-        QCOMPARE(gate().Reasons(), unsigned(RemoteWorkGate::LoggedOff));
+        QCOMPARE(m_rig->state.Method(), LoginMethod::None);
+        QCOMPARE(m_rig->gate().Reasons(), unsigned(RemoteWorkGate::LoggedOff));
         QVERIFY(!QFile::exists(SavedLogins::LoginIniPath()));
     }
 
@@ -330,63 +286,103 @@ private slots:
         QFETCH(bool, throughWindow);
         QFETCH(QStringList, calls);
         QFETCH(unsigned, reasons);
-        saveLogin(m_host.password);
-        QVERIFY(m_flow->BeginLogin());
-        m_ui->calls.clear();
+        m_rig->saveLogin(m_host.password);
+        QVERIFY(m_rig->flow.BeginLogin());
+        m_rig->ui.calls.clear();
 
         // Five transport failures in a row (the executor is gone; the session is still the flow's).
-        m_runner->SetActiveExec(nullptr);
-        const quint64 generation = gate().Generation();
-        QSignalSpy disabled(m_flow.get(), &LoginFlow::forcedLogOffDone);
+        m_rig->runner.SetActiveExec(nullptr);
+        const quint64 generation = m_rig->gate().Generation();
+        QSignalSpy disabled(&m_rig->flow, &LoginFlow::forcedLogOffDone);
         int failures = 0;
         try {
             for (; failures < TCommandRunner::MaxServerErrors; ++failures)
-                QVERIFY(m_runner->Run("true", true).TransportFailure);
+                QVERIFY(m_rig->runner.Run("true", true).TransportFailure);
         } catch (const ESilentAbort&) {
         }
         QCOMPARE(failures, TCommandRunner::MaxServerErrors - 1);
         QCOMPARE(disabled.count(), 1);
-        QCOMPARE(m_ui->calls, QStringList({"stop timers", "main window enabled 0", "error checker on"}));
-        QCOMPARE(m_state.Method(), LoginMethod::None);
-        QCOMPARE(gate().Reasons(), unsigned(RemoteWorkGate::LoggedOff | RemoteWorkGate::ForcedLogOff));
+        QCOMPARE(m_rig->ui.calls, QStringList({"stop timers", "main window enabled 0", "error checker on"}));
+        QCOMPARE(m_rig->state.Method(), LoginMethod::None);
+        QCOMPARE(m_rig->gate().Reasons(), unsigned(RemoteWorkGate::LoggedOff | RemoteWorkGate::ForcedLogOff));
         // The session was closed, and with it its generation ended.
-        QVERIFY(gate().Generation() > generation);
-        QVERIFY(!m_flow->ActiveSession());
+        QVERIFY(m_rig->gate().Generation() > generation);
+        QVERIFY(!m_rig->flow.ActiveSession());
 
         // ErrorChecker fires: the question, then the way back in.
-        m_ui->calls.clear();
-        m_ui->answers = {logBackIn};
+        m_rig->ui.calls.clear();
+        m_rig->ui.answers = {logBackIn};
         if (throughWindow)
-            m_ui->inWindow = credentialsLogin();
-        QSignalSpy terminate(m_flow.get(), &LoginFlow::terminateRequested);
-        m_flow->ErrorCheckerTimer();
-        QCOMPARE(m_ui->calls, calls);
-        QCOMPARE(gate().Reasons(), reasons);
-        QCOMPARE(m_runner->ServerErrorCount(), 0);
+            m_rig->ui.inWindow = m_rig->credentialsLogin();
+        QSignalSpy terminate(&m_rig->flow, &LoginFlow::terminateRequested);
+        m_rig->flow.ErrorCheckerTimer();
+        QCOMPARE(m_rig->ui.calls, calls);
+        QCOMPARE(m_rig->gate().Reasons(), reasons);
+        QCOMPARE(m_rig->runner.ServerErrorCount(), 0);
         if (reasons == 0)
             loggedInAsAdministrator();
         else
             QCOMPARE(terminate.count(), 1);
     }
 
+    void authenticate()
+    {
+        LoginRig& rig = *m_rig;
+        int prompts = 0;
+        bool answer = false;
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        rig.flow.Admin().SetPrompt([&] {
+            ++prompts;
+            return answer;
+        });
+        rig.flow.Admin().SetClock([&] { return now; });
+
+        // Without the administrator right: refused before any window.
+        rig.state.Access().Enabled = true;
+        Result<> result = rig.flow.Authenticate();
+        QVERIFY(result.refused());
+        QCOMPARE(result.text(), QString("You are not authorized to access administrator tasks."));
+        QCOMPARE(prompts, 0);
+
+        // Full access still needs the security login; cancelled, then passed.
+        rig.state.Access().Enabled = false;
+        QCOMPARE(rig.flow.Authenticate().status(), TResultStatus::Cancelled);
+        answer = true;
+        QVERIFY(rig.flow.Authenticate());
+        QCOMPARE(prompts, 2);
+        // Trusted for 60 whole seconds from the security login itself.
+        now = now.addSecs(59);
+        QVERIFY(rig.flow.Authenticate());
+        QCOMPARE(prompts, 2);
+        now = now.addSecs(2);
+        QVERIFY(rig.flow.Authenticate());
+        QCOMPARE(prompts, 3);
+
+        // The next user does not inherit it.
+        rig.flow.LogOff();
+        answer = false;
+        QCOMPARE(rig.flow.Authenticate().status(), TResultStatus::Cancelled);
+        QCOMPARE(prompts, 4);
+    }
+
     void replacedSessionDropsQueuedWork()
     {
         // A background command queued on the old session is not handed back after a new login.
-        saveLogin(m_host.password);
-        QVERIFY(m_flow->BeginLogin());
+        m_rig->saveLogin(m_host.password);
+        QVERIFY(m_rig->flow.BeginLogin());
         bool delivered = false;
-        m_runner->Submit("sleep 0.3; echo old", [&](const TCommandResult&) { delivered = true; });
-        QVERIFY(m_flow->Login(true));
+        m_rig->runner.Submit("sleep 0.3; echo old", [&](const TCommandResult&) { delivered = true; });
+        QVERIFY(m_rig->flow.Login(true));
         QTest::qWait(600);
         QVERIFY(!delivered);
-        QCOMPARE(remote("echo new"), QString("new\n"));
+        QCOMPARE(m_rig->remote("echo new"), QString("new\n"));
 
         // Closing the session starts a new generation as well.
-        const quint64 generation = gate().Generation();
-        m_flow->CloseSession();
-        QVERIFY(gate().Generation() > generation);
-        QVERIFY(!m_runner->ActiveExec());
-        QVERIFY(!m_flow->ActiveSession());
+        const quint64 generation = m_rig->gate().Generation();
+        m_rig->flow.CloseSession();
+        QVERIFY(m_rig->gate().Generation() > generation);
+        QVERIFY(!m_rig->runner.ActiveExec());
+        QVERIFY(!m_rig->flow.ActiveSession());
     }
 };
 
