@@ -4,12 +4,15 @@
 #include "core/platform/AppDataFolder.h"
 #include "core/platform/LocalUserName.h"
 #include "core/transport/CommandRunner.h"
+#include "gui/access/SecurityLoginWindow.h"
 #include "gui/app/AppShell.h"
 #include "gui/app/AppTimers.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/SideBar.h"
 #include "gui/app/SideBarButton.h"
 #include "gui/toolkit/ActionGuard.h"
+#include "gui/toolkit/FileDialogs.h"
+#include "gui/toolkit/InputBox.h"
 #include "gui/toolkit/MessageBox.h"
 #include "TestHost.h"
 #include "UiDriver.h"
@@ -104,13 +107,17 @@ private slots:
         QVERIFY(m_dir.isValid());
         AppData::SetAppDataFolder(m_dir.path());
         MessageBox::setTestMode(true);
+        InputBox::setTestMode(true);
+        FileDialogs::setTestMode(true);
     }
 
     void init()
     {
         LoginState::Instance().Reset();
         MessageBox::clearHistory();
-        QFile::remove(SavedLogins::LoginIniPath());
+        for (const QString& path : {SavedLogins::LoginIniPath(), SavedLogins::AccessLoginPath(),
+                                    SavedLogins::AccountLoginPath(), SavedLogins::PasswordPath()})
+            QFile::remove(path);
     }
 
     void cleanup()
@@ -156,6 +163,64 @@ private slots:
         QCOMPARE(saved.Settings().Username, m_host.user);
         QCOMPARE(saved.Settings().Password, m_host.password);
         QVERIFY(isPrivateFile(AppData::AppDataFolder() + "known_hosts"));
+    }
+
+    void accessKeyThroughTheWindowThenAtTheNextStart()
+    {
+        // An access file made for the host, chosen in the window with its password.
+        TAccess rules;
+        rules.FPerms = TMainPermsSet::FromBits(quint8(1u << int(TMainPerms::GlobalChat)));
+        const QString file = m_dir.filePath("mine.access");
+        QVERIFY(rules.WriteToFile(file, "file-pass", {m_host.host, m_host.port, m_host.user, m_host.password}));
+        {
+            AppShell& app = shell();
+            FileDialogs::setNextFileName(file);
+            InputBox::setNextText("file-pass");
+            whenShown("LoginWindow", [](QWidget* window) { clickLater(window, "AccessKeyButton"); });
+            QVERIFY(app.Logins()->BeginLogin());
+            QCOMPARE(LoginState::Instance().Method(), LoginMethod::AccessFile);
+            QVERIFY(LoginState::Instance().Access().Enabled);
+            QCOMPARE(runRemote(app.Runner(), "echo in"), QString("in\n"));
+            QVERIFY(MessageBox::history().isEmpty());
+            // Its rules apply: no users page without the right.
+            app.Main()->ShowPage(MainWindow::PageUsers);
+            QCOMPARE(app.Main()->CurrentPage(), int(MainWindow::PagePermError));
+            m_shell.reset();
+        }
+
+        // The next start logs in from the saved file, without the window.
+        LoginState::Instance().Reset();
+        AppShell& app = shell();
+        bool loginWindowShown = false;
+        whenShown("LoginWindow", [&](QWidget* window) {
+            loginWindowShown = true;
+            clickLater(window, "QuitButton");
+        });
+        QVERIFY(app.Logins()->BeginLogin());
+        QVERIFY(!loginWindowShown);
+        QCOMPARE(LoginState::Instance().Method(), LoginMethod::AccessFile);
+        QCOMPARE(LoginState::Instance().Access().FPerms, rules.FPerms);
+        QCOMPARE(runRemote(app.Runner(), "echo again"), QString("again\n"));
+    }
+
+    void securityLoginForAnAdministratorTask()
+    {
+        saveLogin(m_host, m_host.password);
+        AppShell& app = shell();
+        QVERIFY(app.Logins()->BeginLogin());
+        int shown = 0;
+        whenShown("SecurityLoginWindow", [&](QWidget* window) {
+            ++shown;
+            setField(window, "UsernameEdit", m_host.user);
+            setField(window, "PasswordEdit", m_host.password);
+            clickLater(window, "LoginToServerButton");
+        });
+        QVERIFY(app.Logins()->Authenticate());
+        QCOMPARE(shown, 1);
+        // Within a minute (but later than the security login itself) the next task does not ask again.
+        QTest::qWait(10);
+        QVERIFY(app.Logins()->Authenticate());
+        QCOMPARE(shown, 1);
     }
 
     void failedAttempts_data()
