@@ -3,7 +3,7 @@
 #include "core/access/LoginKey.h"
 #include "core/access/LoginState.h"
 #include "core/access/SavedLogins.h"
-#include "core/app/IAccountLookup.h"
+#include "core/access/AccountStore.h"
 #include "core/app/ILoginUi.h"
 #include "core/platform/LocalUserName.h"
 #include "core/transport/CommandRunner.h"
@@ -123,8 +123,8 @@ bool LoginFlow::ReadAccountLogin()
     if (!Login(true))
         return false;
     Result<TAccess> access = Result<TAccess>::Failure(QString());
-    if (m_accounts && m_accounts->FindEnabledAccount(saved.Username).valueOr(false)) {
-        access = m_accounts->ReadAccountAccess(saved.Username, saved.Password);
+    if (const std::optional<TAccount> account = FindAccount(saved.Username)) {
+        access = AccountAccess(*account, saved.Password);
         if (!access)
             m_ui.ShowMessage(access.title(), access.text(), access.kind());
     }
@@ -142,6 +142,24 @@ bool LoginFlow::ReadAccountLogin()
     m_state.Access().Enabled = true;
     m_state.SetSignedInName(saved.Username);
     return true;
+}
+
+std::optional<TAccount> LoginFlow::FindAccount(const QString& userName)
+{
+    // A list that cannot be read has no account in it.
+    if (!m_accounts || !m_accounts->LoadAccountList())
+        return std::nullopt;
+    if (const TAccount* account = m_accounts->FindEnabled(userName))
+        return *account;
+    return std::nullopt;
+}
+
+Result<TAccess> LoginFlow::AccountAccess(const TAccount& account, const QString& password)
+{
+    if (!m_accounts)
+        return Result<TAccess>::Failure(QString::fromLatin1(TAccount::IncorrectPasswordText),
+                                        QString::fromLatin1(TAccount::IncorrectPasswordTitle));
+    return account.GetAccess(m_accounts->Files(), password);
 }
 
 void LoginFlow::ReportNotSaved(const ResultBase& saved)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access/Authenticator.h"
+#include "core/access/TAccount.h"
 #include "core/app/LoginWindowFlow.h"
 #include "core/platform/Result.h"
 #include "core/transport/SshSession.h"
@@ -8,7 +9,9 @@
 #include <QObject>
 #include <QString>
 
-class IAccountLookup;
+#include <optional>
+
+class AccountStore;
 class ILoginUi;
 class LoginState;
 class TCommandRunner;
@@ -46,8 +49,14 @@ public:
     // What the login window's buttons do.
     LoginWindowFlow& Window() { return m_window; }
     // The accounts on the host, for the account logins (none: no account can log in).
-    void SetAccounts(IAccountLookup* accounts) { m_accounts = accounts; }
-    IAccountLookup* Accounts() const { return m_accounts; }
+    void SetAccounts(AccountStore* accounts) { m_accounts = accounts; }
+    AccountStore* Accounts() const { return m_accounts; }
+    // Loads the account list from the host; the first enabled account of exactly this name (letter
+    // case counts), if any.
+    std::optional<TAccount> FindAccount(const QString& userName);
+    // The account's access, read with password. A wrong password fails with the "Incorrect
+    // password" box.
+    Result<TAccess> AccountAccess(const TAccount& account, const QString& password);
 
     // Authenticate, the guard of administrator tasks: the user's access must allow them, then the
     // security login (its window is the authenticator's prompt), trusted for 60 seconds. Refused
@@ -121,7 +130,7 @@ private:
     ILoginUi& m_ui;
     LoginWindowFlow m_window;
     Authenticator m_authenticator;
-    IAccountLookup* m_accounts = nullptr;
+    AccountStore* m_accounts = nullptr;
     ISshSessionPtr m_activeSession;
     QString m_lastError;
     int m_loginDepth = 0;

@@ -3,7 +3,6 @@
 #include "core/access/LoginKey.h"
 #include "core/access/LoginState.h"
 #include "core/access/SavedLogins.h"
-#include "core/app/IAccountLookup.h"
 #include "core/app/ILoginUi.h"
 #include "core/app/LoginFlow.h"
 
@@ -78,8 +77,8 @@ void LoginWindowFlow::AccountLogin(const QString& userName, const QString& passw
             return;
         }
         m_ui.SetLoginStatus(text(CheckingStatus));
-        IAccountLookup* accounts = m_flow.Accounts();
-        if (!accounts || !accounts->FindEnabledAccount(userName).valueOr(false)) {
+        const std::optional<TAccount> account = m_flow.FindAccount(userName);
+        if (!account) {
             m_ui.SetLoginStatus(text(ErrorStatus));
             m_flow.CloseSession();
             m_ui.ShowMessage(text(FailedTitle), text(NoAccountText), TDialogKind::Warning);
@@ -88,7 +87,7 @@ void LoginWindowFlow::AccountLogin(const QString& userName, const QString& passw
             return;
         }
         m_ui.SetLoginStatus(text(ReadingStatus));
-        const Result<TAccess> access = accounts->ReadAccountAccess(userName, password);
+        const Result<TAccess> access = m_flow.AccountAccess(*account, password);
         if (!access) {
             m_flow.CloseSession();
             m_ui.ShowMessage(access.title(), access.text(), access.kind());

@@ -141,6 +141,7 @@ void AppShell::WireConfigEditor()
 void AppShell::WireAccounts()
 {
     m_accounts = std::make_unique<AccountStore>(*m_files);
+    m_logins->SetAccounts(m_accounts.get());
     LoginState& state = m_logins->State();
     m_users = new UsersController(
         m_main->Users(), *m_accounts, state.Access(), state.Settings(),

@@ -100,10 +100,10 @@ private:
     LoginFlow* m_logins = nullptr;
     WaitWindowController* m_waitControl = nullptr;
     std::unique_ptr<RemoteFiles> m_files;
+    std::unique_ptr<AccountStore> m_accounts;
     ServerController* m_servers = nullptr;
     ServerLifecycleController* m_lifecycle = nullptr;
     ConfigEditorController* m_configEditor = nullptr;
-    std::unique_ptr<AccountStore> m_accounts;
     UsersController* m_users = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;

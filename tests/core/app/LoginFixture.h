@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/access/AccountStore.h"
 #include "core/access/LoginKey.h"
 #include "core/access/LoginState.h"
 #include "core/access/SavedLogins.h"
-#include "core/app/IAccountLookup.h"
 #include "core/app/ILoginUi.h"
 #include "core/app/LoginFlow.h"
+#include "core/remotefs/RemoteFiles.h"
 #include "core/transport/CommandRunner.h"
 #include "TestHost.h"
 
@@ -85,53 +86,22 @@ public:
     void StopErrorChecker() override { calls << "error checker off"; }
 };
 
-// Accounts kept in memory, as the account logins see them.
-class MemoryAccounts : public IAccountLookup
-{
-public:
-    struct Account
-    {
-        QString Username;
-        bool Enabled = true;
-        QString Password;
-        TAccess Access;
-    };
-    QList<Account> accounts;
-    int lookups = 0;
-
-    Result<bool> FindEnabledAccount(const QString& userName) override
-    {
-        ++lookups;
-        for (const Account& account : accounts)
-            if (account.Enabled && account.Username == userName)
-                return true;
-        return false;
-    }
-    Result<TAccess> ReadAccountAccess(const QString& userName, const QString& password) override
-    {
-        for (const Account& account : accounts)
-            if (account.Enabled && account.Username == userName) {
-                if (account.Password != password)
-                    break;
-                return account.Access;
-            }
-        return Result<TAccess>::Failure("The password is incorrect.", "Incorrect password");
-    }
-};
-
 // One login flow on a command runner of its own, the windows recorded, the saved logins in the
-// test's app-data folder.
+// test's app-data folder, the accounts in the test host's account folders (emptied first).
 struct LoginRig
 {
     const TestHost& host;
     LoginState state;
     TCommandRunner runner;
     RecordingLoginUi ui;
-    MemoryAccounts accounts;
+    RemoteFiles files{runner};
+    AccountStore accounts{files};
     LoginFlow flow;
 
     explicit LoginRig(const TestHost& testHost) : host(testHost), flow(runner, state, ui)
     {
+        host.shell("mkdir -p ~/Servers/Data/Accounts/Active ~/Servers/Data/Accounts/Inactive && "
+                   "rm -f ~/Servers/Data/Accounts/Active/* ~/Servers/Data/Accounts/Inactive/*");
         for (const QString& path : {SavedLogins::LoginIniPath(), SavedLogins::AccessLoginPath(),
                                     SavedLogins::AccountLoginPath(), SavedLogins::PasswordPath()})
             QFile::remove(path);
@@ -186,13 +156,14 @@ struct LoginRig
         QVERIFY(SavedLogins::WriteAccountLogin({key, userName, password}));
     }
 
-    // An account "John" (password "secret") that may chat.
+    // An account file on the host, as the users manager writes it: password "secret", may chat.
     void addAccount(const QString& userName = "John", bool enabled = true)
     {
         TAccess access;
         access.UserID = userName;
-        access.FPerms = TMainPermsSet::FromBits(1u << int(TMainPerms::GlobalChat));
-        accounts.accounts << MemoryAccounts::Account{userName, enabled, "secret", access};
+        access.FPerms = TMainPermsSet::FromBits(quint8(1u << int(TMainPerms::GlobalChat)));
+        const QString path = TAccount{userName, enabled}.GetFileName();
+        QCOMPARE(host.shell("printf '%s' '" + AccountStore::AccountFileText(access, "secret") + "' > " + path), 0);
     }
 
     // The connection dialog as the user fills it in and presses "Connect" until it closes or the
