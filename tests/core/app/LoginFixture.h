@@ -8,6 +8,7 @@
 #include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
 #include "core/transport/CommandRunner.h"
+#include "CountingRunner.h"
 #include "TestHost.h"
 
 #include <QFile>
@@ -94,7 +95,8 @@ struct LoginRig
     LoginState state;
     TCommandRunner runner;
     RecordingLoginUi ui;
-    RemoteFiles files{runner};
+    CountingRunner counting{runner}; // the account store's commands
+    RemoteFiles files{counting};
     AccountStore accounts{files};
     LoginFlow flow;
 

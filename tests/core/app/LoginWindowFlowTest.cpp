@@ -153,6 +153,8 @@ private slots:
             QVERIFY(!rig.flow.ActiveSession());
             return;
         }
+        // The account list and the account's file: one command each.
+        QCOMPARE(rig.counting.count(), 2);
         QCOMPARE(rig.state.Method(), LoginMethod::Account);
         QCOMPARE(rig.state.SignedInName(), QString("John"));
         QVERIFY(rig.state.Access().Enabled);
@@ -160,6 +162,19 @@ private slots:
         SavedAccountLogin saved;
         QVERIFY(SavedLogins::ReadAccountLogin(SavedLogins::AccountLoginPath(), saved));
         QCOMPARE(saved, (SavedAccountLogin{key, "John", "secret"}));
+    }
+
+    void twoFilesOfOneName()
+    {
+        // A disabled file and an enabled one of the same name: the enabled one is the account.
+        LoginRig& rig = *m_rig;
+        rig.addAccount("John", false);
+        QCOMPARE(m_host.shell("printf x > ~/Servers/Data/Accounts/Inactive/John"), 0);
+        rig.addAccount("John", true);
+        window().Next(rig.loginKey());
+        window().AccountLogin("John", "secret");
+        QCOMPARE(rig.ui.calls.last(), QString("close window 1"));
+        QVERIFY(rig.state.Access().FPerms.Has(TMainPerms::GlobalChat));
     }
 
     void accessKey_data()

@@ -1,4 +1,6 @@
 #include "core/app/LoginFlow.h"
+#include "core/access/AccountStore.h"
+#include "core/access/LoginKey.h"
 #include "core/access/LoginState.h"
 #include "core/access/SavedLogins.h"
 #include "core/platform/AppDataFolder.h"
@@ -201,6 +203,54 @@ private slots:
         QCOMPARE(LoginState::Instance().Method(), LoginMethod::AccessFile);
         QCOMPARE(LoginState::Instance().Access().FPerms, rules.FPerms);
         QCOMPARE(runRemote(app.Runner(), "echo again"), QString("again\n"));
+    }
+
+    void accountLoginThroughTheWindowThenAtTheNextStart()
+    {
+        // An account on the host, as the users manager writes it, and the key its user was given.
+        TAccess rules;
+        rules.UserID = "John";
+        rules.FPerms = TMainPermsSet::FromBits(quint8(1u << int(TMainPerms::GlobalChat)));
+        QCOMPARE(m_host.shell("mkdir -p ~/Servers/Data/Accounts/Active && printf '%s' '" +
+                              AccountStore::AccountFileText(rules, "secret") +
+                              "' > ~/Servers/Data/Accounts/Active/John"),
+                 0);
+        QString key;
+        QVERIFY(LoginKey::MakeLoginKey({m_host.host, m_host.port, m_host.user, m_host.password}, key));
+        {
+            AppShell& app = shell();
+            whenShown("LoginWindow", [key](QWidget* window) {
+                setField(window, "LoginKeyEdit", key);
+                clickLater(window, "NextButton");
+                whenTrue([window] { return window->findChild<QWidget*>("CredentialsPanel")->isVisible(); },
+                         [window] {
+                             setField(window, "AccountUsernameEdit", "John");
+                             setField(window, "AccountPasswordEdit", "secret");
+                             clickLater(window, "AccountLoginButton");
+                         });
+            });
+            QVERIFY(app.Logins()->BeginLogin());
+            QVERIFY(MessageBox::history().isEmpty());
+            QCOMPARE(LoginState::Instance().Method(), LoginMethod::Account);
+            QCOMPARE(app.Main()->Sidebar()->Welcome(), QString("Welcome, John"));
+            QCOMPARE(runRemote(app.Runner(), "echo in"), QString("in\n"));
+            m_shell.reset();
+        }
+
+        // The next start logs in from accesslogin.dat, without the window.
+        LoginState::Instance().Reset();
+        AppShell& app = shell();
+        bool loginWindowShown = false;
+        whenShown("LoginWindow", [&](QWidget* window) {
+            loginWindowShown = true;
+            clickLater(window, "QuitButton");
+        });
+        QVERIFY(app.Logins()->BeginLogin());
+        QVERIFY(!loginWindowShown);
+        QCOMPARE(LoginState::Instance().Method(), LoginMethod::Account);
+        QCOMPARE(LoginState::Instance().Access().UserID, QString("John"));
+        QCOMPARE(app.Main()->Sidebar()->Welcome(), QString("Welcome, John"));
+        m_host.shell("rm -f ~/Servers/Data/Accounts/Active/John");
     }
 
     void securityLoginForAnAdministratorTask()
