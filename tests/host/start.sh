@@ -1,7 +1,8 @@
 #!/bin/bash
 # Starts the disposable SSH host of the tests on 127.0.0.1:
 #   - a password user (VELMORA_TEST_USER, default quarryman; VELMORA_TEST_PASSWORD, default quarry-pass-1),
-#   - our own sshd with password login, and a second one that accepts public keys only,
+#   - our own sshd with password login, a second one that accepts public keys only, and a third one
+#     that shows an ECDSA host key (the others show ed25519 or RSA),
 #   - the ~/Servers tree of that user (laid out by reset-tree.sh when it is missing),
 #   - STATE_DIR/host.env, which the tests read.
 # Usage: start.sh [--adopt] [STATE_DIR]   (default /tmp/velmora-testhost). Safe to run again while the host is up.
@@ -99,7 +100,7 @@ ensure_user() {
 
 ensure_host_keys() {
     local type
-    for type in ed25519 rsa; do
+    for type in ed25519 rsa ecdsa; do
         if [ ! -s "$STATE/ssh_host_${type}_key" ]; then
             rm -f "$STATE/ssh_host_${type}_key" "$STATE/ssh_host_${type}_key.pub"
             ssh-keygen -q -t "$type" -N '' -C "velmora-testhost" -f "$STATE/ssh_host_${type}_key" </dev/null ||
@@ -119,11 +120,16 @@ port_in_use() {
     fi
 }
 
-# Prints the first free port of our range that is not the excluded one.
+# True when the port is one of the blank-separated excluded ports.
+port_excluded() {
+    [[ " $2 " == *" $1 "* ]]
+}
+
+# Prints the first free port of our range that is not one of the excluded ones.
 pick_port() {
     local exclude=$1 port
     for ((port = FIRST_PORT; port <= LAST_PORT; port++)); do
-        [ "$port" = "$exclude" ] && continue
+        port_excluded "$port" "$exclude" && continue
         port_in_use "$port" || {
             echo "$port"
             return 0
@@ -153,13 +159,15 @@ ssh_banner_seen() {
 }
 
 write_sshd_config() {
-    local config=$1 port=$2 password_auth=$3 pid_file=$4
+    local config=$1 port=$2 password_auth=$3 pid_file=$4 key_types=$5 type host_keys=""
+    for type in $key_types; do
+        host_keys+="HostKey $STATE/ssh_host_${type}_key"$'\n'
+    done
     cat >"$config.tmp" <<EOF
 # sshd of the Velmora test host; written by tests/host/start.sh.
 Port $port
 ListenAddress 127.0.0.1
-HostKey $STATE/ssh_host_ed25519_key
-HostKey $STATE/ssh_host_rsa_key
+${host_keys%$'\n'}
 PidFile $pid_file
 PasswordAuthentication $password_auth
 KbdInteractiveAuthentication no
@@ -185,14 +193,15 @@ EOF
 }
 
 # Starts (or keeps) one sshd. Sets STARTED_PORT.
-# Arguments: name (file prefix in STATE), PasswordAuthentication value, a port the new one must not take.
+# Arguments: name (file prefix in STATE), PasswordAuthentication value, ports the new one must not take
+# (blank-separated), the types of its host keys.
 start_sshd() {
-    local name=$1 password_auth=$2 exclude=$3
+    local name=$1 password_auth=$2 exclude=$3 key_types=$4
     local config="$STATE/${name}_config" pid_file="$STATE/$name.pid" log="$STATE/$name.log"
     local pid port
 
     if pid=$(read_pid_file "$pid_file") && is_our_sshd "$pid" "$config" && port=$(config_port "$config") &&
-        [ "$port" != "$exclude" ]; then
+        ! port_excluded "$port" "$exclude"; then
         if ssh_banner_seen "$port"; then
             STARTED_PORT=$port
             return 0
@@ -203,10 +212,10 @@ start_sshd() {
     fi
 
     # Reuse the previous port when it is free, so that a restarted host keeps its address.
-    if ! port=$(config_port "$config") || [ "$port" = "$exclude" ] || port_in_use "$port"; then
+    if ! port=$(config_port "$config") || port_excluded "$port" "$exclude" || port_in_use "$port"; then
         port=$(pick_port "$exclude") || die "no free port between $FIRST_PORT and $LAST_PORT"
     fi
-    write_sshd_config "$config" "$port" "$password_auth" "$pid_file"
+    write_sshd_config "$config" "$port" "$password_auth" "$pid_file" "$key_types"
     $SUDO rm -f "$pid_file"
     # Made here, so that whoever runs this script can read the log even when sshd runs as root.
     [ -e "$log" ] || : >"$log"
@@ -239,6 +248,7 @@ write_env_file() {
         echo "VELMORA_HOST=$(quote_value 127.0.0.1)"
         echo "VELMORA_PORT=$(quote_value "$MAIN_PORT")"
         echo "VELMORA_NOPASS_PORT=$(quote_value "$NOPASS_PORT")"
+        echo "VELMORA_ECDSA_PORT=$(quote_value "$ECDSA_PORT")"
         echo "VELMORA_USER=$(quote_value "$TEST_USER")"
         echo "VELMORA_PASSWORD=$(quote_value "$TEST_PASSWORD")"
         echo "VELMORA_HOME=$(quote_value "$TEST_HOME")"
@@ -254,10 +264,13 @@ ensure_host_keys
 # The privilege-separation folder that sshd insists on.
 { $SUDO mkdir -p /run/sshd && $SUDO chmod 755 /run/sshd; } || die "cannot create /run/sshd"
 
-start_sshd sshd yes ""
+start_sshd sshd yes "" "ed25519 rsa"
 MAIN_PORT=$STARTED_PORT
-start_sshd sshd-nopass no "$MAIN_PORT"
+start_sshd sshd-nopass no "$MAIN_PORT" "ed25519 rsa"
 NOPASS_PORT=$STARTED_PORT
+# The same host under another key type, for the host-key checks.
+start_sshd sshd-ecdsa no "$MAIN_PORT $NOPASS_PORT" "ecdsa"
+ECDSA_PORT=$STARTED_PORT
 
 write_env_file
 

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Stops what start.sh started: its two sshd instances (and the connections they serve) and the test
+# Stops what start.sh started: its sshd instances (and the connections they serve) and the test
 # user's tmux server with every stand-in Minecraft server in it. Leaves the user, the host keys and
 # ~/Servers in place. Usage: stop.sh [STATE_DIR]. Exits 0 when nothing runs.
 set -uo pipefail
@@ -44,6 +44,7 @@ stop_sshd() {
 
 stop_sshd sshd
 stop_sshd sshd-nopass
+stop_sshd sshd-ecdsa
 kill_user_tmux "$TEST_USER"
 # Without a running sshd the environment file would only point the tests at a dead port.
 rm -f "$STATE/host.env"

@@ -417,6 +417,10 @@ bool RemoteFiles::StreamFromFile(const QString& filePath, const std::function<bo
     }
     if (!headerDone)
         return Fail("Error Code-1: the host sent no data");
+    // A file cut short (or grown) on the way is no copy of it.
+    if (done != total)
+        return Fail(QString("Error Code-1: the host sent %1 of the %2 bytes of %3")
+                        .arg(QString::number(done), QString::number(total), filePath));
     m_lastError.clear();
     m_lastStatus = 0;
     return true;

@@ -76,6 +76,7 @@ TCommandResult TCommandRunner::Execute(const ISshExecPtr& exec, const QString& c
             throw ESshError("LibSsh2 session is not connected and authorised");
         exec->ExecuteIo(command, io);
         result.ExitStatus = io.ExitCode;
+        result.Signal = io.ExitSignal;
         result.StdOut = io.StdOut;
         result.StdErr = io.StdErr;
         if (io.Aborted && result.ExitStatus == 0) {

@@ -9,12 +9,16 @@
 #else
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -25,6 +29,77 @@ constexpr int kWouldBlock = 10035;
 constexpr const char* kLayerName = "POSIX socket error";
 constexpr int kWouldBlock = EWOULDBLOCK;
 #endif
+// How often a connect under way looks whether it was cancelled.
+constexpr int kCancelSliceMs = 50;
+
+void setNonBlocking(TSocket sock, bool on)
+{
+#ifdef _WIN32
+    u_long mode = on ? 1 : 0;
+    ioctlsocket(sock, FIONBIO, &mode);
+#else
+    const int flags = fcntl(sock, F_GETFL, 0);
+    fcntl(sock, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK));
+#endif
+}
+
+bool connectPending(int error)
+{
+#ifdef _WIN32
+    return error == WSAEWOULDBLOCK;
+#else
+    return error == EINPROGRESS || error == EINTR;
+#endif
+}
+
+// The outcome of one connect attempt: 0, a socket error code, or -1 for the time running out.
+constexpr int kTimedOut = -1;
+constexpr int kCancelled = -2;
+
+int connectWithin(TSocket sock, const sockaddr* address, int length, int timeoutMs,
+                  const std::function<bool()>& cancelled)
+{
+    setNonBlocking(sock, true);
+    if (::connect(sock, address, length) != 0) {
+        const int error = LastSocketError();
+        if (!connectPending(error))
+            return error;
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            if (cancelled && cancelled())
+                return kCancelled;
+            const qint64 left = timeoutMs - timer.elapsed();
+            if (left <= 0)
+                return kTimedOut;
+            fd_set writeSet;
+            fd_set errorSet;
+            FD_ZERO(&writeSet);
+            FD_ZERO(&errorSet);
+            FD_SET(sock, &writeSet);
+            FD_SET(sock, &errorSet);
+            const qint64 slice = qMin<qint64>(left, kCancelSliceMs);
+            timeval wait{long(slice / 1000), long(slice % 1000 * 1000)};
+            const int ready = ::select(int(sock + 1), nullptr, &writeSet, &errorSet, &wait);
+            if (ready < 0) {
+                const int selectError = LastSocketError();
+                if (connectPending(selectError))
+                    continue;
+                return selectError;
+            }
+            if (ready > 0)
+                break;
+        }
+        int soError = 0;
+        socklen_t soLength = sizeof(soError);
+        if (getsockopt(sock, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &soLength) != 0)
+            return LastSocketError();
+        if (soError != 0)
+            return soError;
+    }
+    setNonBlocking(sock, false);
+    return 0;
+}
 
 QString systemMessage(int code)
 {
@@ -60,7 +135,8 @@ public:
 #endif
     }
 
-    TSocket ConnectTo(const QString& host, quint16 port, int family) override
+    TSocket ConnectTo(const QString& host, quint16 port, int family, int timeoutMs,
+                      const std::function<bool()>& cancelled) override
     {
         addrinfo hints{};
         hints.ai_family = family;
@@ -84,21 +160,36 @@ public:
         TSocket sock = InvalidSocket;
         int lastError = 0;
         const char* failedApi = "connect";
+        bool timedOut = false; // the last attempt ran out of time
         for (addrinfo* item = list; item; item = item->ai_next) {
             sock = ::socket(item->ai_family, item->ai_socktype, item->ai_protocol);
             if (sock == InvalidSocket) {
                 lastError = LastSocketError();
                 failedApi = "socket";
+                timedOut = false;
                 continue;
             }
-            if (::connect(sock, item->ai_addr, int(item->ai_addrlen)) == 0)
+            const int result = connectWithin(sock, item->ai_addr, int(item->ai_addrlen), timeoutMs, cancelled);
+            if (result == 0)
                 break;
-            lastError = LastSocketError();
-            failedApi = "connect";
             CloseSocket(sock);
             sock = InvalidSocket;
+            if (result == kCancelled) {
+                freeaddrinfo(list);
+                throw ESocketError(QStringLiteral("The connection was cancelled."));
+            }
+            if (result == kTimedOut) {
+                timedOut = true;
+                continue;
+            }
+            lastError = result;
+            failedApi = "connect";
+            timedOut = false;
         }
         freeaddrinfo(list);
+        if (sock == InvalidSocket && timedOut)
+            throw ESocketError(QString("%1:%2 did not accept a connection within %3 seconds")
+                                   .arg(host, QString::number(port), QString::number((timeoutMs + 999) / 1000)));
         if (sock == InvalidSocket)
             CheckSocketResult(lastError ? lastError : -1, failedApi);
         // Commands are many small request/reply exchanges: without this, Nagle's algorithm holds

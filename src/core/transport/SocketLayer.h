@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #ifdef _WIN32
@@ -19,8 +20,10 @@ class ISocketLayer
 {
 public:
     virtual ~ISocketLayer() = default;
-    // Resolves host and connects to each address in turn; returns the first connected socket.
-    virtual TSocket ConnectTo(const QString& host, quint16 port, int family) = 0;
+    // Resolves host and connects to each address in turn; returns the first connected socket. Each
+    // attempt gives up after timeoutMs; cancelled, asked several times a second, ends the wait at once.
+    virtual TSocket ConnectTo(const QString& host, quint16 port, int family, int timeoutMs,
+                              const std::function<bool()>& cancelled) = 0;
 };
 
 std::shared_ptr<ISocketLayer> AcquireSocketLayer();

@@ -7,27 +7,40 @@
 
 #include <libssh2.h>
 
+#include <utility>
+
 #ifdef _WIN32
 #include <winsock2.h>
 #else
 #include <cerrno>
 #include <sys/select.h>
+#include <sys/socket.h>
 #endif
 
 namespace {
 
-// Once a command has sent something, this long without any progress either way is a dead link.
-constexpr qint64 kReadTimeoutMs = 30000;
 // Channel window: large enough that bulk transfers are not throttled by window updates.
 constexpr unsigned kWindowSize = 2 * 1024 * 1024;
 constexpr unsigned kPacketSize = 32768;
 constexpr qint64 kInputChunk = 256 * 1024;
 constexpr qint64 kStreamReadSize = 256 * 1024;
+// libssh2 counts keepalive intervals in whole seconds and takes nothing below two.
+constexpr int kMinKeepaliveSeconds = 2;
+
+// Why a command was given up.
+enum class TStall
+{
+    None,
+    Command, // the host answers, but the command moved no data for the idle limit
+    Host     // nothing at all came from the host for the idle limit: the link is dead
+};
 
 class TSshExec : public ISshExec
 {
 public:
     explicit TSshExec(ISshSessionPtr session) : FSession(std::move(session)) {}
+
+    void SetIdleLimit(int milliseconds) override { m_idleLimitMs = qMax(1, milliseconds); }
 
     void Execute(const QString& command, QString& stdOut, QString& stdErr, int& exitCode) override
     {
@@ -44,21 +57,19 @@ public:
         if (!FSession || FSession->CurrentState() != session_Authorized)
             throw ESshError("LibSsh2 session is not connected and authorised");
         LIBSSH2_SESSION* session = FSession->SessionHandle();
+        FreeAbandoned();
 
         LIBSSH2_CHANNEL* channel = libssh2_channel_open_ex(session, "session", 7, kWindowSize, kPacketSize, nullptr, 0);
         if (!channel)
             CheckSshResult(libssh2_session_last_errno(session), FSession.get(), "libssh2_channel_open_session");
 
+        m_stall = TStall::None;
         struct ChannelGuard
         {
-            ISshSession* owner;
+            TSshExec* self;
             LIBSSH2_CHANNEL* channel;
-            ~ChannelGuard()
-            {
-                owner->SetBlockingMode(true);
-                libssh2_channel_free(channel);
-            }
-        } guard{FSession.get(), channel};
+            ~ChannelGuard() { self->Release(channel); }
+        } guard{this, channel};
 
         const QByteArray bytes = command.toUtf8();
         CheckSshResult(libssh2_channel_process_startup(channel, "exec", 4, bytes.constData(), unsigned(bytes.size())),
@@ -69,16 +80,75 @@ public:
         // Blocking again: the close waits for the host's own close, and the exit status comes before it.
         FSession->SetBlockingMode(true);
         libssh2_channel_close(channel);
+        // The close stops after the first packet it reads; whatever else came first, the exit status
+        // is in once the host's close is.
+        libssh2_channel_wait_closed(channel);
         io.ExitCode = libssh2_channel_get_exit_status(channel);
+        // A command ended by a signal has no exit status (libssh2 then reports 0).
+        char* signal = nullptr;
+        size_t signalLength = 0;
+        libssh2_channel_get_exit_signal(channel, &signal, &signalLength, nullptr, nullptr, nullptr, nullptr);
+        if (signal) {
+            io.ExitSignal = QString::fromUtf8(signal, qsizetype(signalLength));
+            libssh2_free(session, signal);
+            io.ExitCode = -1;
+        }
     }
 
 private:
+    // Frees a finished channel. One given up on is not waited for: a dead link is shut, so that
+    // nothing waits on it again; a live host closes the channel once its command ends, and the
+    // channel is freed then (or with the session).
+    void Release(LIBSSH2_CHANNEL* channel)
+    {
+        if (m_stall == TStall::Host)
+            ShutDownSocket();
+        if (m_stall != TStall::Command) {
+            FSession->SetBlockingMode(true);
+            libssh2_channel_free(channel);
+            return;
+        }
+        FSession->SetBlockingMode(false);
+        if (libssh2_channel_free(channel) == LIBSSH2_ERROR_EAGAIN)
+            m_abandoned.push_back(channel);
+        FSession->SetBlockingMode(true);
+    }
+
+    void FreeAbandoned()
+    {
+        if (m_abandoned.isEmpty())
+            return;
+        FSession->SetBlockingMode(false);
+        QVector<LIBSSH2_CHANNEL*> still;
+        for (LIBSSH2_CHANNEL* channel : std::as_const(m_abandoned)) {
+            if (libssh2_channel_free(channel) == LIBSSH2_ERROR_EAGAIN)
+                still.push_back(channel);
+        }
+        m_abandoned = still;
+        FSession->SetBlockingMode(true);
+    }
+
+    void ShutDownSocket()
+    {
+        const TSocket sock = FSession->SocketHandle();
+        if (sock == InvalidSocket)
+            return;
+#ifdef _WIN32
+        ::shutdown(sock, SD_BOTH);
+#else
+        ::shutdown(sock, SHUT_RDWR);
+#endif
+    }
+
     // Moves standard input out and both output streams in, without blocking on one while the other
     // has something to do. libssh2 is asked first; the socket is waited on only when libssh2 has
-    // nothing buffered, so data it already holds is never waited for.
+    // nothing buffered, so data it already holds is never waited for. While nothing moves, keepalives
+    // tell a host that still answers from a dead link.
     void Pump(LIBSSH2_CHANNEL* channel, TExecIo& io)
     {
         FSession->SetBlockingMode(false);
+        LIBSSH2_SESSION* session = FSession->SessionHandle();
+        const qint64 keepaliveMs = qMax<qint64>(kMinKeepaliveSeconds * 1000, m_idleLimitMs / 4);
         // Streamed output may take whole packets at a time; collected output keeps the usual read size.
         const qint64 readSize = io.WriteOutput ? kStreamReadSize : FBufferSize;
         QVector<char> buffer(static_cast<int>(readSize));
@@ -88,11 +158,13 @@ private:
         bool eofSent = false;
         bool outDone = false;
         bool errDone = false;
-        bool anyData = false;
         qint64 sent = 0;
         qint64 received = 0;
+        // Data moved either way on the channel, and anything at all heard from the host.
         QElapsedTimer sinceProgress;
+        QElapsedTimer sinceHeard;
         sinceProgress.start();
+        sinceHeard.start();
 
         while (!(outDone && errDone)) {
             bool progressed = false;
@@ -154,7 +226,7 @@ private:
                         break;
                     }
                     progressed = true;
-                    anyData = true;
+                    sinceHeard.restart();
                     received += count;
                     if (stream == 1) {
                         io.StdErr.append(buffer.constData(), int(count));
@@ -180,15 +252,48 @@ private:
                 break;
             if (progressed)
                 continue;
-            if (anyData && sinceProgress.elapsed() > kReadTimeoutMs)
+
+            if (sinceHeard.elapsed() > m_idleLimitMs)
+                m_stall = TStall::Host;
+            else if (!io.ExpectQuiet && sinceProgress.elapsed() > m_idleLimitMs)
+                m_stall = TStall::Command;
+            if (m_stall != TStall::None) {
+                const bool writing = !eofSent && pendingOffset < pending.size();
                 throw ESshError(QString("LibSSh2 error: Timed out waiting on socket (%1), on API \"%2\"")
-                                    .arg(LIBSSH2_ERROR_TIMEOUT)
-                                    .arg("libssh2_channel_read_ex"));
-            WaitSocket();
+                                    .arg(QString::number(LIBSSH2_ERROR_TIMEOUT),
+                                         writing ? "libssh2_channel_write_ex" : "libssh2_channel_read_ex"));
+            }
+            // Only between packets: a keepalive must never cut into a packet libssh2 is still sending.
+            if (sinceHeard.elapsed() >= keepaliveMs && eofSent &&
+                !(libssh2_session_block_directions(session) & LIBSSH2_SESSION_BLOCK_OUTBOUND) && SocketWritable())
+                SendKeepalive(session);
+            if (WaitSocket())
+                sinceHeard.restart();
         }
     }
 
-    void WaitSocket()
+    // One keepalive, asking for an answer. Keepalives stay off otherwise: libssh2 would send them by
+    // itself from within blocking calls, and the close of a channel reads only one packet, which
+    // must be the command's exit status, not a keepalive's answer.
+    static void SendKeepalive(LIBSSH2_SESSION* session)
+    {
+        libssh2_keepalive_config(session, 1, kMinKeepaliveSeconds);
+        libssh2_keepalive_send(session, nullptr);
+        libssh2_keepalive_config(session, 1, 0);
+    }
+
+    bool SocketWritable()
+    {
+        const TSocket sock = FSession->SocketHandle();
+        fd_set writeSet;
+        FD_ZERO(&writeSet);
+        FD_SET(sock, &writeSet);
+        timeval now{0, 0};
+        return ::select(int(sock + 1), nullptr, &writeSet, nullptr, &now) > 0;
+    }
+
+    // Waits up to a second for the socket; true when something came in from the host.
+    bool WaitSocket()
     {
         const TSocket sock = FSession->SocketHandle();
         const int directions = libssh2_session_block_directions(FSession->SessionHandle());
@@ -196,8 +301,9 @@ private:
         fd_set writeSet;
         FD_ZERO(&readSet);
         FD_ZERO(&writeSet);
-        if (directions == 0 || (directions & LIBSSH2_SESSION_BLOCK_INBOUND))
-            FD_SET(sock, &readSet);
+        // The host is listened to even while libssh2 only waits to send: its keepalive answers and
+        // window updates are what tell a slow link from a dead one.
+        FD_SET(sock, &readSet);
         if (directions & LIBSSH2_SESSION_BLOCK_OUTBOUND)
             FD_SET(sock, &writeSet);
         timeval timeout{1, 0};
@@ -206,14 +312,19 @@ private:
             const int error = LastSocketError();
 #ifndef _WIN32
             if (error == EINTR)
-                return;
+                return false;
 #endif
             CheckSocketResult(error, "select");
         }
+        return result > 0 && FD_ISSET(sock, &readSet);
     }
 
     ISshSessionPtr FSession;
     qint64 FBufferSize = 8191;
+    int m_idleLimitMs = DefaultIdleLimitMs;
+    TStall m_stall = TStall::None;
+    // Channels given up on whose host has not closed them yet; the session frees what is left.
+    QVector<LIBSSH2_CHANNEL*> m_abandoned;
 };
 
 } // namespace

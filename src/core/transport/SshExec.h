@@ -20,9 +20,15 @@ struct TExecIo
     // Told after each step how many bytes went out and came in so far.
     std::function<void(qint64 sent, qint64 received)> Progress;
 
+    // The command may stay silent for long (a large copy, a download by the host): it is then
+    // ended only when the host itself stops answering, not when the command sends nothing.
+    bool ExpectQuiet = false;
+
     QByteArray StdOut;
     QByteArray StdErr;
+    // The exit status; -1 when a signal ended the command (ExitSignal names it: "KILL", "TERM"...).
     int ExitCode = 0;
+    QString ExitSignal;
     // Set when the command was cut short by a local input or output error (LocalError says which).
     bool Aborted = false;
     QString LocalError;
@@ -38,6 +44,11 @@ public:
 
     // Runs one command with streamed standard input and output (see TExecIo).
     virtual void ExecuteIo(const QString& command, TExecIo& io) = 0;
+
+    // How long a command may go without any data either way before it fails with the timeout error
+    // (commands that ExpectQuiet: without any answer from the host). Tests shorten it.
+    static constexpr int DefaultIdleLimitMs = 30000;
+    virtual void SetIdleLimit(int milliseconds) = 0;
 };
 
 using ISshExecPtr = std::shared_ptr<ISshExec>;

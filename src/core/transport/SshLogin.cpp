@@ -1,5 +1,6 @@
 #include "core/transport/SshLogin.h"
 
+#include "core/transport/LoginCancel.h"
 #include "core/transport/SshErrors.h"
 
 #include "core/platform/LocalWait.h"
@@ -17,12 +18,15 @@
 namespace {
 
 TSshLoginResult connectAndAuthenticate(const QString& host, quint16 port, const QString& userName,
-                                       const QString& password, const THostKeyPrompt& prompt)
+                                       const QString& password, const THostKeyPrompt& prompt, LoginCancel* cancel)
 {
     TSshLoginResult result;
     ISshSessionPtr session;
     try {
         session = NewSshSession(host, port);
+        // From here on a cancel reaches the connection being made.
+        if (cancel)
+            cancel->Watch(session);
         session->SetHostKeyPrompt(prompt);
         session->OpenConnection(AF_INET);
         result.Exec = NewSshExec(session);
@@ -31,23 +35,34 @@ TSshLoginResult connectAndAuthenticate(const QString& host, quint16 port, const 
             session->CloseConnection();
         result.Status = TLoginStatus::ConnectFailed;
         result.Error = QString::fromUtf8(error.what());
-        return result;
     }
-    result.Session = session;
-    bool authorized = false;
-    try {
-        authorized = session->AuthPassword(userName, password);
-    } catch (const std::exception& error) {
-        result.Error = QString::fromUtf8(error.what());
+    if (result.Exec) {
+        result.Session = session;
+        bool authorized = false;
+        try {
+            authorized = session->AuthPassword(userName, password);
+        } catch (const std::exception& error) {
+            result.Error = QString::fromUtf8(error.what());
+        }
+        result.Status = authorized ? TLoginStatus::Authorized : TLoginStatus::PasswordRefused;
     }
-    result.Status = authorized ? TLoginStatus::Authorized : TLoginStatus::PasswordRefused;
+    if (cancel) {
+        cancel->Unwatch();
+        // A cancel that came too late to cut anything short still ends the login: the user asked for that.
+        if (cancel->Cancelled()) {
+            if (session)
+                session->CloseConnection();
+            result = TSshLoginResult();
+            result.Status = TLoginStatus::Cancelled;
+        }
+    }
     return result;
 }
 
 } // namespace
 
 TSshLoginResult SshLogin::Connect(const QString& host, quint16 port, const QString& userName, const QString& password,
-                                  const THostKeyPrompt& prompt)
+                                  const THostKeyPrompt& prompt, LoginCancel* cancel)
 {
     // The prompt is a question to the user: it runs on this (the user-interface) thread. It holds
     // nothing of this call's stack, since the session keeps it.
@@ -66,7 +81,7 @@ TSshLoginResult SshLogin::Connect(const QString& host, quint16 port, const QStri
     }
 
     TSshLoginResult result;
-    LocalWait::RunOnThread([&] { result = connectAndAuthenticate(host, port, userName, password, onCaller); });
+    LocalWait::RunOnThread([&] { result = connectAndAuthenticate(host, port, userName, password, onCaller, cancel); });
     // The question belongs to this login only.
     if (result.Session)
         result.Session->SetHostKeyPrompt({});

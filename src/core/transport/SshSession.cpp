@@ -8,9 +8,16 @@
 
 #include <libssh2.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -117,14 +124,43 @@ public:
     void SetHostKeyPrompt(THostKeyPrompt prompt) override { m_hostKeyPrompt = std::move(prompt); }
     QString HostKeyFingerprint() const override { return m_fingerprint; }
 
+    void SetConnectTimeouts(int connectMs, int handshakeMs) override
+    {
+        m_connectTimeoutMs = qMax(1, connectMs);
+        m_handshakeTimeoutMs = qMax(1, handshakeMs);
+    }
+
+    void Abort() override
+    {
+        std::lock_guard<std::mutex> lock(m_sockMutex);
+        m_aborted = true;
+        // Wakes whatever waits on the socket; the socket itself is closed by its owner only.
+        if (FSock != InvalidSocket)
+            ShutDown(FSock);
+    }
+
+    bool Aborted() const override { return m_aborted; }
+
     void OpenConnection(int family) override
     {
-        FSock = FSocketLayer->ConnectTo(FHost, FPort, family);
+        const TSocket sock =
+            FSocketLayer->ConnectTo(FHost, FPort, family, m_connectTimeoutMs, [this] { return m_aborted.load(); });
+        {
+            std::lock_guard<std::mutex> lock(m_sockMutex);
+            FSock = sock;
+            if (m_aborted)
+                ShutDown(FSock);
+        }
         FAddr = libssh2_session_init_ex(sshAlloc, sshFree, sshRealloc, this);
         if (!FAddr)
             throw ESshError("LibSsh2 error: Failed to initialize session");
         libssh2_session_flag(FAddr, LIBSSH2_FLAG_COMPRESS, 0);
-        CheckSshResult(libssh2_session_handshake(FAddr, FSock), this, "libssh2_session_handshake");
+        // A port that accepts the connection but never speaks SSH (or stops after its greeting)
+        // would otherwise hold the handshake for good.
+        SetReadTimeout(m_handshakeTimeoutMs);
+        const int handshake = libssh2_session_handshake(FAddr, FSock);
+        if (handshake != 0)
+            HandshakeFailed(handshake);
         SetBlockingMode(true);
         FState = session_Connected;
         SetReadTimeout(30000);
@@ -138,8 +174,11 @@ public:
             libssh2_session_free(FAddr);
         }
         FAddr = nullptr;
-        CloseSocket(FSock);
-        FSock = InvalidSocket;
+        {
+            std::lock_guard<std::mutex> lock(m_sockMutex);
+            CloseSocket(FSock);
+            FSock = InvalidSocket;
+        }
         FState = session_Disconnected;
     }
 
@@ -186,6 +225,31 @@ public:
     }
 
 private:
+    static void ShutDown(TSocket sock)
+    {
+#ifdef _WIN32
+        ::shutdown(sock, SD_BOTH);
+#else
+        ::shutdown(sock, SHUT_RDWR);
+#endif
+    }
+
+    [[noreturn]] void HandshakeFailed(int code)
+    {
+        if (m_aborted)
+            throw ESshError(QStringLiteral("The connection was cancelled."));
+        const QString where = QString("%1:%2").arg(FHost, QString::number(FPort));
+        if (code == LIBSSH2_ERROR_TIMEOUT)
+            throw ESshError(QString("%1 did not answer as an SSH server within %2 seconds")
+                                .arg(where, QString::number((m_handshakeTimeoutMs + 999) / 1000)));
+        try {
+            CheckSshResult(code, this, "libssh2_session_handshake");
+        } catch (const ESshError& error) {
+            throw ESshError(QString("%1 did not answer as an SSH server (%2)").arg(where, error.Message()));
+        }
+        throw ESshError(QString("%1 did not answer as an SSH server").arg(where));
+    }
+
     // Checks the host's key against the known-hosts file: a new host is recorded, a changed key is
     // refused unless the prompt accepts it.
     void VerifyHostKey()
@@ -215,10 +279,12 @@ private:
 
         const QByteArray hostName = FHost.toUtf8();
         const int keyBits = knownHostKeyType(type);
+        // No key type in the mask: the offered key is compared with every key recorded for the host,
+        // whatever its type. A host that shows a key of another type than the recorded one has
+        // changed its key as much as one that shows another key of the same type.
         const int typeMask = LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW;
         libssh2_knownhost* found = nullptr;
-        const int check =
-            libssh2_knownhost_checkp(hosts, hostName.constData(), FPort, key, length, typeMask | keyBits, &found);
+        const int check = libssh2_knownhost_checkp(hosts, hostName.constData(), FPort, key, length, typeMask, &found);
         if (check == LIBSSH2_KNOWNHOST_CHECK_MATCH)
             return;
 
@@ -234,13 +300,12 @@ private:
                     QString("The host key of %1:%2 has changed. Recorded key: %3, offered key: %4. "
                             "The connection was refused.")
                         .arg(FHost, QString::number(FPort), mismatch.RecordedFingerprint, mismatch.OfferedFingerprint));
-            // Accepted: forget the recorded keys of this host and type, then record the new one.
+            // Accepted: forget every key recorded for this host, then record the new one.
             int recheck = check;
             while (recheck == LIBSSH2_KNOWNHOST_CHECK_MISMATCH && found) {
                 libssh2_knownhost_del(hosts, found);
                 found = nullptr;
-                recheck = libssh2_knownhost_checkp(hosts, hostName.constData(), FPort, key, length, typeMask | keyBits,
-                                                   &found);
+                recheck = libssh2_knownhost_checkp(hosts, hostName.constData(), FPort, key, length, typeMask, &found);
             }
         }
         // Unknown host (or an accepted new key): record it. A non-standard port is written as [host]:port.
@@ -265,6 +330,10 @@ private:
     QString m_knownHostsFile;
     THostKeyPrompt m_hostKeyPrompt;
     QString m_fingerprint;
+    int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    int m_handshakeTimeoutMs = DefaultHandshakeTimeoutMs;
+    std::atomic<bool> m_aborted{false};
+    std::mutex m_sockMutex; // FSock against Abort from another thread
 };
 
 } // namespace

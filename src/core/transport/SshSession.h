@@ -64,6 +64,17 @@ public:
     virtual void SetKnownHostsFile(const QString& path) = 0;
     virtual void SetHostKeyPrompt(THostKeyPrompt prompt) = 0;
     virtual QString HostKeyFingerprint() const = 0;
+
+    // OpenConnection gives up on a host that does not accept the connection within the connect
+    // timeout, or does not complete the SSH handshake within the handshake timeout. Tests shorten them.
+    static constexpr int DefaultConnectTimeoutMs = 5000;
+    static constexpr int DefaultHandshakeTimeoutMs = 20000;
+    virtual void SetConnectTimeouts(int connectMs, int handshakeMs) = 0;
+
+    // Safe from any thread: ends a connect, handshake or authentication under way at once (they
+    // fail), and every later use of the connection. For cancelling a login.
+    virtual void Abort() = 0;
+    virtual bool Aborted() const = 0;
 };
 
 using ISshSessionPtr = std::shared_ptr<ISshSession>;

@@ -9,8 +9,8 @@
 #include <functional>
 
 // Forwards every command to a real runner. A streamed upload can be held once a given number of
-// its bytes has gone out, until the test lets it go on: the test then knows the transfer is under
-// way on the host and can do something to it meanwhile.
+// its bytes has gone out (a download once that many have come in), until the test lets it go on:
+// the test then knows the transfer is under way on the host and can do something to it meanwhile.
 class GatedRunner : public ICommandRunner
 {
 public:
@@ -33,18 +33,15 @@ public:
         if (BeforeStream)
             BeforeStream(command);
         const qint64 holdAt = m_gate.holdAt;
+        if (holdAt >= 0 && !io.ReadInput && io.WriteOutput)
+            return HoldOutput(command, io, silent, holdAt);
         if (holdAt < 0 || !io.ReadInput)
             return m_inner.RunStream(command, io, silent);
         const auto read = io.ReadInput;
         qint64 done = 0;
         io.ReadInput = [&](char* buffer, qint64 size) -> qint64 {
-            if (done >= holdAt && !m_gate.released) {
-                m_gate.held = true;
-                QElapsedTimer waited;
-                waited.start();
-                while (!m_gate.released && waited.elapsed() < 60000)
-                    QThread::msleep(5);
-            }
+            if (done >= holdAt && !m_gate.released)
+                WaitForRelease();
             const qint64 count = read(buffer, done < holdAt ? qMin(size, holdAt - done) : size);
             if (count > 0)
                 done += count;
@@ -64,6 +61,30 @@ public:
     RemoteWorkGate& Gate() override { return m_inner.Gate(); }
 
 private:
+    void WaitForRelease()
+    {
+        m_gate.held = true;
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_gate.released && waited.elapsed() < 60000)
+            QThread::msleep(5);
+    }
+
+    TCommandResult HoldOutput(const QString& command, TExecIo& io, bool silent, qint64 holdAt)
+    {
+        const auto write = io.WriteOutput;
+        qint64 done = 0;
+        io.WriteOutput = [&](const char* data, qint64 size) {
+            if (done >= holdAt && !m_gate.released)
+                WaitForRelease();
+            done += size;
+            return write(data, size);
+        };
+        const TCommandResult result = m_inner.RunStream(command, io, silent);
+        io.WriteOutput = write;
+        return result;
+    }
+
     ICommandRunner& m_inner;
     Hold& m_gate;
 };

@@ -331,6 +331,115 @@ private slots:
         QCOMPARE(fileMd5(m_host.path("Servers/x/world.bin")), md5("the old world"));
     }
 
+    // A host that stops answering in the middle of an upload (frozen, not gone): the upload gives up
+    // after the idle limit, and the file on the host stays as it was.
+    void frozenHostDuringUpload()
+    {
+        put("Servers/x/world.bin", "the old world");
+        const qint64 size = 32 * 1024 * 1024 + 7;
+        const QByteArray data = randomBytes(size, 6);
+
+        TestSession session;
+        QString error;
+        QVERIFY2(session.open(m_host, &error), qPrintable(error));
+        // The limit is 30 s; a few seconds show the same.
+        session.exec->SetIdleLimit(4000);
+        // Past the channel window: the host's head is reading by then.
+        GatedRunner::Hold gate;
+        gate.holdAt = 4 * 1024 * 1024;
+        GatedRunner runner(*session.runner, gate);
+        RemoteFiles files(runner);
+        QByteArray sshd;
+        QTimer act;
+        act.setInterval(10);
+        connect(&act, &QTimer::timeout, [&] {
+            if (!gate.held || gate.released)
+                return;
+            // The session's sshd, the parent of the shell that runs the receiving head.
+            m_host.shell(QString("p=$(pgrep -u \"$(id -u)\" -f '^head -c %1$') && s=$(ps -o ppid= -p $p) && "
+                                 "d=$(ps -o ppid= -p $s) && kill -STOP $d && echo $d")
+                             .arg(size),
+                         &sshd);
+            gate.released = true;
+        });
+        act.start();
+        // Should the upload never give up, the host wakes after a minute, so that the test ends.
+        QTimer::singleShot(60000, [&] { m_host.shell("kill -CONT " + QString::fromLatin1(sshd.trimmed())); });
+        const bool ok = files.WriteFileStream("~/Servers/x/world.bin", data);
+        act.stop();
+        QVERIFY2(!sshd.trimmed().isEmpty(), qPrintable(files.LastError()));
+        QCOMPARE(m_host.shell("kill -CONT " + QString::fromLatin1(sshd.trimmed())), 0);
+        QVERIFY(!ok);
+        QVERIFY2(files.LastError().contains("Timed out"), qPrintable(files.LastError()));
+        QCOMPARE(session.runner->ServerErrorCount(), 1);
+        QVERIFY2(settlesTo("~/Servers/x", "world.bin"), qPrintable(listing("~/Servers/x")));
+        QCOMPARE(fileMd5(m_host.path("Servers/x/world.bin")), md5("the old world"));
+    }
+
+    // A download whose reading ends early on the host (its cat ended by a signal, the file cut
+    // short meanwhile) fails and leaves what it would have replaced as it was.
+    void downloadCutShort_data()
+    {
+        QTest::addColumn<QString>("action"); // $p: the host's cat, $f: the file it reads
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("cat terminated, to a file") << "kill -TERM $p" << true;
+        QTest::newRow("cat killed, into memory") << "kill -KILL $p" << false;
+        QTest::newRow("file cut short, to a file") << "truncate -s 100000 \"$f\"" << true;
+        QTest::newRow("file cut short, into memory") << "truncate -s 100000 \"$f\"" << false;
+    }
+
+    void downloadCutShort()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, toFile);
+        QCOMPARE(m_host.shell("head -c 16777216 /dev/urandom > ~/Servers/x/cut.bin"), 0);
+        QTemporaryDir local;
+        QFile keep(local.filePath("keep.bin"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("old");
+        keep.close();
+
+        GatedRunner::Hold gate;
+        gate.holdAt = 1024 * 1024;
+        GatedRunner runner(*m_session.runner, gate);
+        RemoteFiles files(runner);
+        int actionResult = -1;
+        QTimer act;
+        act.setInterval(10);
+        connect(&act, &QTimer::timeout, [&] {
+            if (!gate.held || gate.released)
+                return;
+            actionResult = m_host.shell(
+                "f=~/Servers/x/cut.bin && p=$(pgrep -u \"$(id -u)\" -f '^cat -- .*/Servers/x/cut[.]bin$') && " +
+                action);
+            QThread::msleep(300);
+            gate.released = true;
+        });
+        act.start();
+        QByteArray data = "old";
+        const bool ok = toFile ? files.Download("~/Servers/x/cut.bin", keep.fileName())
+                               : files.LoadFileStream("~/Servers/x/cut.bin", data);
+        act.stop();
+        QCOMPARE(actionResult, 0);
+        QVERIFY(!ok);
+        QVERIFY(!files.LastError().isEmpty());
+        QCOMPARE(m_session.runner->ServerErrorCount(), 0);
+        QCOMPARE(data, QByteArray("old"));
+        QVERIFY(keep.open(QIODevice::ReadOnly));
+        QCOMPARE(keep.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.bin"});
+    }
+
+    // More bytes than the size announced are no copy of the file either (a file whose size says 0).
+    void downloadLongerThanAnnounced()
+    {
+        RemoteFiles files(*m_session.runner);
+        QByteArray data = "old";
+        QVERIFY(!files.LoadFileStream("/proc/version", data));
+        QVERIFY2(files.LastError().contains("of the 0 bytes"), qPrintable(files.LastError()));
+        QCOMPARE(data, QByteArray("old"));
+    }
+
     void downloadFolder()
     {
         RemoteFiles files(*m_session.runner);

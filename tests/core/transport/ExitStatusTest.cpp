@@ -44,6 +44,39 @@ private slots:
         }
     }
 
+    // A command ended by a signal has no exit status; libssh2 reports 0 for it.
+    void signalIsAFailure_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("killed") << "kill -KILL $$"
+                                << "KILL";
+        QTest::newRow("terminated") << "kill -TERM $$"
+                                    << "TERM";
+        QTest::newRow("after some output") << "echo partial; echo half >&2; kill -KILL $$"
+                                           << "KILL";
+    }
+
+    void signalIsAFailure()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, signal);
+        const TCommandResult result = m_session.runner->Run(command, true);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.Signal, signal);
+        QCOMPARE(result.ExitStatus, -1);
+        QVERIFY(!result.TransportFailure);
+        QVERIFY2(result.ErrorText().startsWith("Error Code-1: ended by signal SIG" + signal),
+                 qPrintable(result.ErrorText()));
+        QString data;
+        QVERIFY(!m_session.runner->RunCommand(command, data, true, true));
+        QCOMPARE(data, result.ErrorText());
+        // The session goes on as before.
+        QVERIFY(m_session.runner->RunCommand("echo still", data, true, true));
+        QCOMPARE(data, QString("still\n"));
+        QCOMPARE(m_session.runner->ServerErrorCount(), 0);
+    }
+
     void cleanupTestCase() { m_session.close(); }
 };
 

@@ -18,6 +18,8 @@ private:
     TestHost m_host;
     ISshSessionPtr m_session;
     ISshExecPtr m_exec;
+    // The idle limit is 30 s; the tests of it run with a few seconds so as not to wait that long.
+    static constexpr int ShortIdleLimitMs = 4000;
 
     struct Result
     {
@@ -45,6 +47,8 @@ private slots:
         QVERIFY(m_session->AuthPassword(m_host.user, m_host.password));
         m_exec = NewSshExec(m_session);
     }
+
+    void init() { m_exec->SetIdleLimit(ISshExec::DefaultIdleLimitMs); }
 
     void results_data()
     {
@@ -189,23 +193,39 @@ private slots:
         QCOMPARE(result.err.size(), 6000000);
     }
 
-    void quietCommandIsWaitedForWithoutLimit()
+    void silenceEndsTheCommand_data()
     {
-        QElapsedTimer timer;
-        timer.start();
-        const Result result = run("sleep 33; echo late");
-        QCOMPARE(result.out, QString("late\n"));
-        QVERIFY(timer.elapsed() >= 33000);
+        QTest::addColumn<QString>("command");
+        QTest::newRow("silent from the start") << "sleep 12; echo late";
+        QTest::newRow("silent after some output") << "echo first; sleep 12; echo never";
     }
 
-    void silenceAfterOutputTimesOut()
+    void silenceEndsTheCommand()
     {
+        QFETCH(QString, command);
+        m_exec->SetIdleLimit(ShortIdleLimitMs);
+        QElapsedTimer timer;
+        timer.start();
         try {
-            run("echo first; sleep 34; echo never");
-            QFAIL("a command quiet for 34 s after its first output did not time out");
+            run(command);
+            QFAIL("a command that sent nothing for longer than the idle limit did not time out");
         } catch (const ESshError& error) {
-            QVERIFY2(error.Message().contains("libssh2_channel_read_ex"), qPrintable(error.Message()));
+            QVERIFY2(error.Message().contains("Timed out") && error.Message().contains("libssh2_channel_read_ex"),
+                     qPrintable(error.Message()));
         }
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        // The host still answers: the session goes on.
+        QCOMPARE(run("echo still").out, QString("still\n"));
+    }
+
+    void expectedQuietCommandIsWaitedFor()
+    {
+        m_exec->SetIdleLimit(ShortIdleLimitMs);
+        TExecIo io;
+        io.ExpectQuiet = true;
+        m_exec->ExecuteIo("sleep 10; echo late", io);
+        QCOMPARE(io.ExitCode, 0);
+        QCOMPARE(io.StdOut, QByteArray("late\n"));
     }
 
     void closedSessionRefusesCommands()
