@@ -1,7 +1,7 @@
 #include "core/servers/ServerRegistry.h"
 
 #include "core/remotefs/RemoteFiles.h"
-#include "core/remotefs/ShellQuote.h"
+#include "core/remotefs/SharedTextFile.h"
 #include "core/servers/InfoConf.h"
 #include "core/servers/ServerIcon.h"
 #include "core/servers/SessionList.h"
@@ -111,20 +111,6 @@ QStringList ServerRegistry::ServerIDs() const
     return ids;
 }
 
-bool ServerRegistry::readInfoConf(QString& text)
-{
-    const QString path = QString::fromLatin1(InfoConf::FilePath);
-    text = m_files.LoadFileText(path);
-    if (m_files.LastError().isEmpty())
-        return true;
-    // Only a file that is certainly not there may be started afresh; anything else would write a
-    // registry without the lines that could not be read.
-    QString answer;
-    m_runner.RunCommand("test -e " + QuotePath(path) + "; echo $?", answer, false, false);
-    text.clear();
-    return answer.trimmed() == QLatin1String("1");
-}
-
 void ServerRegistry::applyEntry(TServer& server, const TServer& entry)
 {
     server.Name = entry.Name;
@@ -134,15 +120,10 @@ void ServerRegistry::applyEntry(TServer& server, const TServer& entry)
     server.Version = SoftwareDisplayName(entry.Software);
 }
 
-Result<> ServerRegistry::SaveServers(const TServerChange& change)
+Result<> ServerRegistry::ApplyChange(InfoConf& conf, const TServerChange& change)
 {
     const TServer& entry = change.Entry();
     const TServer& old = change.Old();
-
-    QString text;
-    if (!readInfoConf(text))
-        return Result<>::Failure(QStringLiteral("The server list could not be read, so it was not changed."));
-    InfoConf conf = InfoConf::Parse(text);
     QVector<TServer>& lines = conf.Servers();
 
     switch (change.ChangeKind()) {
@@ -164,7 +145,7 @@ Result<> ServerRegistry::SaveServers(const TServerChange& change)
     case TServerChange::Kind::Remove: {
         const int index = conf.IndexOf(old.UXID, old.Folder);
         if (index < 0)
-            return Result<>::Done(); // someone else removed it already
+            return Result<>::Ignored(); // someone else removed it already
         lines.removeAt(index);
         break;
     }
@@ -210,10 +191,34 @@ Result<> ServerRegistry::SaveServers(const TServerChange& change)
         break;
     }
     }
-
-    if (!m_files.WriteFileText(QString::fromLatin1(InfoConf::FilePath), conf.ToText()))
-        return Result<>::Failure(QStringLiteral("The server list could not be written."));
     return Result<>::Done();
+}
+
+Result<> ServerRegistry::SaveServers(const TServerChange& change)
+{
+    // Read, change and write back in one go on the host's side: the write goes through only while
+    // the file still holds what was read, else the change is made again on what it holds now.
+    bool read = false;
+    bool refused = false;
+    SharedTextFile file(m_files);
+    const Result<> saved =
+        file.Update(QString::fromLatin1(InfoConf::FilePath), [&](const TTextFile& current) -> Result<QString> {
+            read = true;
+            InfoConf conf = InfoConf::Parse(current.Text);
+            const Result<> applied = ApplyChange(conf, change);
+            refused = !applied;
+            if (!applied)
+                return Result<QString>::From(applied);
+            return conf.ToText();
+        });
+    if (saved || saved.status() == TResultStatus::Ignored)
+        return Result<>::Done();
+    if (saved.conflict() || refused)
+        return saved;
+    // A file that cannot be read is never replaced by what this program happens to hold.
+    if (!read)
+        return Result<>::Failure(QStringLiteral("The server list could not be read, so it was not changed."));
+    return Result<>::Failure(QStringLiteral("The server list could not be written."));
 }
 
 Result<> ServerRegistry::AddServer(const TServer& entry)

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class InfoConf;
 class RemoteFiles;
 
 // The servers of the host that the signed-in user may view, their tmux sessions and the
@@ -49,9 +50,11 @@ public:
     QStringList ServerIDs() const;
 
     // Writing info.conf: each call reads the file as it is now, applies one change to it (matching
-    // lines by ID), writes it back atomically and, on success, updates the registry in memory.
-    // Lines of servers this user cannot view and lines other users wrote since the last load are
-    // kept. A name, ID, folder or software that the file cannot hold is refused with the reason.
+    // lines by ID), writes it back atomically under the file's host-side lock, only while the file
+    // is still as read (else it starts over), and, on success, updates the registry in memory.
+    // Lines of servers this user cannot view and lines other users wrote meanwhile are kept. A name,
+    // ID, folder or software that the file cannot hold is refused with the reason; a file that kept
+    // changing gives the status Conflict.
     Result<> SaveServers(const TServerChange& change);
     Result<> AddServer(const TServer& entry);
     Result<> RemoveServer(int index);
@@ -81,9 +84,9 @@ public:
     Result<bool> ApplyStatusPoll(const TCommandResult& listing);
 
 private:
-    // info.conf as it is now; false when it exists but cannot be read.
-    bool readInfoConf(QString& text);
-    void applyEntry(TServer& server, const TServer& entry);
+    // Applies change to the lines of info.conf as they are now. Ignored: nothing left to do.
+    static Result<> ApplyChange(InfoConf& conf, const TServerChange& change);
+    static void applyEntry(TServer& server, const TServer& entry);
 
     ICommandRunner& m_runner;
     RemoteFiles& m_files;

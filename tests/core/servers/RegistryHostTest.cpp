@@ -5,7 +5,10 @@
 #include "TestSession.h"
 
 #include <QFile>
+#include <QThread>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -276,6 +279,68 @@ private slots:
         a.ReloadServers(everything());
         QCOMPARE(names(a), (QStringList{"Lobby (B)", "Survival World", "Skyblock", "Manual"}));
         other.close();
+    }
+
+    // Two copies of the program add, rename and remove servers in the one info.conf at the same time:
+    // every change made is in the file, and nothing else went missing.
+    void twoCopiesEditingAtOnceLoseNothing()
+    {
+        constexpr int Rounds = 10;
+        auto work = [this](const QString& copy, QString* failure) {
+            TestSession session;
+            if (!session.open(m_host, failure))
+                return;
+            RemoteFiles files(*session.runner);
+            ServerRegistry registry(*session.runner, files);
+            registry.LoadServers(everything());
+            // A change turned down because the other copy kept writing is made again, as a user would.
+            auto retried = [](const std::function<Result<>()>& change) {
+                Result<> result = change();
+                for (int i = 0; i < 20 && result.conflict(); ++i)
+                    result = change();
+                return result;
+            };
+            for (int i = 0; i < Rounds && failure->isEmpty(); ++i) {
+                const QString id = copy + "-" + QString::number(i);
+                Result<> result = retried([&] { return registry.AddServer(entry(id, id, id, "v")); });
+                if (result) {
+                    TServer renamed = registry.Servers[registry.SearchServerID(id)];
+                    renamed.Name += " renamed";
+                    result = retried([&] { return registry.UpdateServer(registry.SearchServerID(id), renamed); });
+                }
+                if (result && i % 2 == 1)
+                    result = retried([&] { return registry.RemoveServer(registry.SearchServerID(id)); });
+                if (!result)
+                    *failure = id + ": " + result.error();
+            }
+            session.close();
+        };
+        QString failureA;
+        QString failureB;
+        QThread* a = QThread::create(work, QString("a"), &failureA);
+        QThread* b = QThread::create(work, QString("b"), &failureB);
+        a->start();
+        b->start();
+        a->wait();
+        b->wait();
+        delete a;
+        delete b;
+        QVERIFY2(failureA.isEmpty(), qPrintable(failureA));
+        QVERIFY2(failureB.isEmpty(), qPrintable(failureB));
+
+        QStringList expected{"# Velmora server registry: Name,ID,Folder,Software", "Lobby,lobby,lobby,paper_1.20.4.jar",
+                             "Survival World,survival,survival-world,paper_1.20.4.jar",
+                             "Creative,creative,creative,forge_1.20.1"};
+        for (const QString copy : {"a", "b"}) {
+            for (int i = 0; i < Rounds; i += 2) {
+                const QString id = copy + "-" + QString::number(i);
+                expected << id + " renamed," + id + "," + id + ",v";
+            }
+        }
+        QStringList lines = QString::fromUtf8(infoConf()).split('\n', Qt::SkipEmptyParts);
+        lines.sort();
+        expected.sort();
+        QCOMPARE(lines, expected);
     }
 
     void refusedValuesLeaveTheFile()
