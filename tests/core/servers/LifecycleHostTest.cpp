@@ -389,7 +389,9 @@ private slots:
         QVERIFY2(waitForConsole("lobby", reply, 5000), qPrintable(pane("lobby")));
         QCOMPARE(m_host.shell("test ! -e ~/pwned"), 0);
         QVERIFY(sessionExists("lobby"));
-        // The typed line reached the server once, as typed.
+        // The typed line reached the server once, as typed. Read again now that the reply is there:
+        // the reading made right after the keys went in may be from before tmux showed them.
+        rig.console.RefreshConsole();
         const QString console = rig.console.LastConsoleText();
         QCOMPARE(console.count("\n" + text + "\n"), 1);
     }
