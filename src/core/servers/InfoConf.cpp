@@ -101,10 +101,13 @@ QString InfoConf::CheckID(const QString& id)
         return QStringLiteral("A server ID cannot be empty.");
     if (id.contains(Comma) || hasLineBreak(id))
         return QStringLiteral("A server ID cannot contain a comma or a line break.");
-    // tmux renames sessions holding ":" or ".", so the server would never read as running; access
-    // rules cannot hold a colon; "/" would put the service script outside ~/Servers/Services.
-    if (id.contains(QLatin1Char(':')) || id.contains(QLatin1Char('.')) || id.contains(QLatin1Char('/')))
-        return QStringLiteral("A server ID cannot contain \":\", \".\" or \"/\".");
+    // The ID names the tmux session, the service script and access rules, and reaches shell commands:
+    // tmux renames sessions holding ":" or ".", rules cannot hold a colon, and nothing a shell reads
+    // specially may slip into a script.
+    for (const QChar c : id) {
+        if (!c.isLetter() && !c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            return QStringLiteral("A server ID can hold only letters, digits, \"-\" and \"_\".");
+    }
     return QString();
 }
 
@@ -116,6 +119,13 @@ QString InfoConf::CheckFolder(const QString& folder)
         return QStringLiteral("A folder name cannot contain a comma or a line break.");
     if (folder.contains(QLatin1Char('/')) || folder == QLatin1String(".") || folder == QLatin1String(".."))
         return QStringLiteral("A folder name must be a single folder directly under ~/Servers.");
+    // The folder reaches the service script and shell commands: nothing a shell reads specially.
+    for (const QChar c : folder) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('$') || c == QLatin1Char('`') ||
+            c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return QStringLiteral(
+                "A folder name cannot contain quotes, \"$\", a backquote, a backslash or control characters.");
+    }
     return QString();
 }
 

@@ -31,10 +31,11 @@ public:
     int IndexOfID(const QString& id, int except = -1) const;
     int IndexOfFolder(const QString& folder, int except = -1) const;
 
-    // Whether a server can be written as a line: an empty text when it can, else why not. The name,
-    // ID and folder may not hold a comma or a line break, the name may not begin with "#" (the line
-    // would read as a comment), the ID and folder may not be empty, and the folder must be a plain
-    // folder name directly under ~/Servers.
+    // Whether a server can be written as a line: an empty text when it can, else why not. The name
+    // may not hold a comma or a line break nor begin with "#" (the line would read as a comment); an
+    // ID holds only letters, digits, "-" and "_"; a folder is one plain folder name directly under
+    // ~/Servers without quotes, "$", backquotes, backslashes or control characters. These are the
+    // one check of names, IDs and folders that every entry and every command on the host relies on.
     static QString CheckEntry(const TServer& server);
     static QString CheckName(const QString& name);
     static QString CheckID(const QString& id);

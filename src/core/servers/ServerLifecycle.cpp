@@ -47,6 +47,9 @@ Result<> ServerLifecycle::Start()
     const QString refusal = Refusal(AccessGuard::StartServer);
     if (!refusal.isEmpty())
         return Result<>::Refused(refusal);
+    const QString unsafe = ServiceScript::CheckServer(m_registry.SelectedServer());
+    if (!unsafe.isEmpty())
+        return Result<>::Failure(unsafe, StartFailedTitle);
     if (!StartServer(id))
         return Result<>::Failure(StartFailedText, StartFailedTitle);
     return Result<>::Done();
@@ -75,6 +78,10 @@ Result<> ServerLifecycle::Restart()
     const QString refusal = Refusal(AccessGuard::RestartServer);
     if (!refusal.isEmpty())
         return Result<>::Refused(refusal);
+    // The restart would end in a start, which such a server never gets.
+    const QString unsafe = ServiceScript::CheckServer(m_registry.SelectedServer());
+    if (!unsafe.isEmpty())
+        return Result<>::Failure(unsafe, StartFailedTitle);
     m_console.SendConsoleCommand(id, QStringLiteral("stop"));
     m_registry.RestartingIDs.append(id);
     m_ui.RefreshServerView();

@@ -2,6 +2,8 @@
 
 #include "core/remotefs/RemoteFiles.h"
 #include "core/remotefs/ShellQuote.h"
+#include "core/servers/InfoConf.h"
+#include "core/servers/ScriptTemplate.h"
 #include "core/transport/ICommandRunner.h"
 
 ServiceScript::ServiceScript(ICommandRunner& runner, RemoteFiles& files) : m_runner(runner), m_files(files) {}
@@ -13,42 +15,39 @@ QString ServiceScript::ScriptPath(const QString& id)
 
 bool ServiceScript::FillTemplate(const QString& pattern, const QString& id, const QString& folder, QString& out)
 {
-    const QString values[] = {id, folder};
-    int used = 0;
-    QString result;
-    result.reserve(pattern.size() + id.size() + folder.size());
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c != QLatin1Char('%')) {
-            result += c;
-            continue;
-        }
-        if (i + 1 >= pattern.size())
-            return false;
-        const QChar directive = pattern.at(++i);
-        if (directive == QLatin1Char('%')) {
-            result += QLatin1Char('%');
-        } else if (directive == QLatin1Char('S') || directive == QLatin1Char('s')) {
-            if (used >= 2)
-                return false;
-            result += values[used++];
-        } else {
-            return false;
-        }
-    }
-    out = result;
-    return true;
+    return ScriptTemplate::Fill(pattern, {id, folder}, out);
+}
+
+QString ServiceScript::CheckValues(const QString& id, const QString& folder)
+{
+    const QString error = InfoConf::CheckID(id);
+    return error.isEmpty() ? InfoConf::CheckFolder(folder) : error;
+}
+
+QString ServiceScript::CheckServer(const TServer& server)
+{
+    const QString error = CheckValues(server.UXID, server.Folder);
+    if (error.isEmpty())
+        return QString();
+    return QStringLiteral("The server list holds a value for \"%1\" that cannot be used safely: %2 "
+                          "Correct its line in ~/Servers/Data/info.conf first.")
+        .arg(server.Name, error);
 }
 
 bool ServiceScript::StartServer(const QString& id)
 {
+    m_lastError = InfoConf::CheckID(id);
+    if (!m_lastError.isEmpty())
+        return false;
     QString data;
     return m_runner.RunCommand(QuotePath(ScriptPath(id)), data, true, false);
 }
 
 bool ServiceScript::CreateServiceScript(const QString& id, const QString& folder)
 {
-    m_lastError.clear();
+    m_lastError = CheckValues(id, folder);
+    if (!m_lastError.isEmpty())
+        return false;
     const QString path = ScriptPath(id);
     const QString templatePath = QString::fromLatin1(TemplatePath);
     QString data;

@@ -1,3 +1,5 @@
+#include "core/remotefs/ShellQuote.h"
+#include "core/servers/InfoConf.h"
 #include "core/servers/JoinLeaveReplay.h"
 #include "core/servers/TmuxCommand.h"
 #include "core/transport/RemoteWorkGate.h"
@@ -202,6 +204,100 @@ private slots:
         QCOMPARE(outcome.text(), QString("There was an error starting the server"));
     }
 
+    // Hostile values reach neither the service script nor the shell: the script is not made, the
+    // start runs nothing.
+    void hostileValuesRunNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("error");
+        const QString badID = "A server ID can hold only letters, digits, \"-\" and \"_\".";
+        const QString badFolder =
+            "A folder name cannot contain quotes, \"$\", a backquote, a backslash or control characters.";
+        QTest::newRow("quote in ID") << "x'; cd; touch pwned; '"
+                                     << "lobby" << badID;
+        QTest::newRow("command in ID") << "$(touch pwned)"
+                                       << "lobby" << badID;
+        QTest::newRow("space in ID") << "my lobby"
+                                     << "lobby" << badID;
+        QTest::newRow("double quote in folder") << "lobby3"
+                                                << "x\"; touch pwned; \"" << badFolder;
+        QTest::newRow("command in folder") << "lobby3"
+                                           << "$(touch pwned)" << badFolder;
+        QTest::newRow("backquote in folder") << "lobby3"
+                                             << "`touch pwned`" << badFolder;
+        QTest::newRow("quote in folder") << "lobby3"
+                                         << "x'; touch pwned; '" << badFolder;
+        QTest::newRow("tab in folder") << "lobby3"
+                                       << "a\tb" << badFolder;
+    }
+
+    void hostileValuesRunNothing()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, folder);
+        QFETCH(QString, error);
+        QCOMPARE(m_host.shell("rm -f ~/pwned ~/Servers/pwned"), 0);
+        HostRig rig(*m_session.runner);
+        QByteArray before;
+        m_host.shell("ls -A ~/Servers/Services", &before);
+
+        const int polled = rig.runner.count();
+        QVERIFY(!rig.lifecycle.CreateServiceScript(id, folder));
+        QCOMPARE(rig.lifecycle.Scripts().LastError(), error);
+        QCOMPARE(rig.runner.count(), polled);
+        QVERIFY(!rig.lifecycle.StartServer(id));
+        QByteArray after;
+        m_host.shell("ls -A ~/Servers/Services", &after);
+        QCOMPARE(after, before);
+
+        // The same values read from info.conf are listed but never started.
+        rig.registry.Servers.append(server("Hostile", id, folder));
+        rig.registry.SelectedIndex = rig.registry.Servers.size() - 1;
+        const QString message = "The server list holds a value for \"Hostile\" that cannot be used safely: " + error +
+                                " Correct its line in ~/Servers/Data/info.conf first.";
+        const int commands = rig.runner.count();
+        for (const Result<>& outcome : {rig.lifecycle.Start(), rig.lifecycle.Restart()}) {
+            QCOMPARE(outcome.status(), TResultStatus::Failed);
+            QCOMPARE(outcome.title(), QString("Could not start server"));
+            QCOMPARE(outcome.text(), message);
+        }
+        QVERIFY(!rig.registry.RestartingIDs.contains(id));
+        QCOMPARE(rig.runner.count(), commands);
+        QCOMPARE(m_host.shell("test -e ~/pwned || test -e ~/Servers/pwned"), 1);
+        QCOMPARE(m_host.shell("tmux ls"), 1); // no server at all
+    }
+
+    // A folder that is legal but full of shell syntax, in a template that leaves it unquoted: the
+    // server starts in that folder and nothing else runs.
+    void legalFolderInAnUnquotedTemplate_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("commands") << "Lobby 2;touch pwned;x";
+        QTest::newRow("subshell and glob") << "Lobby (2) & touch pwned | * [x] {a..b} ~ #";
+    }
+
+    void legalFolderInAnUnquotedTemplate()
+    {
+        QFETCH(QString, folder);
+        QCOMPARE(InfoConf::CheckFolder(folder), QString());
+        QCOMPARE(m_host.shell("rm -f ~/pwned && sed -i \"s/'%S'/%S/\" ~/Servers/Data/Templates/template.sh && "
+                              "grep -qx 'SERVER_ID=%S' ~/Servers/Data/Templates/template.sh && "
+                              "cp -r ~/Servers/lobby ~/Servers/" +
+                              QuoteValue(folder)),
+                 0);
+        HostRig rig(*m_session.runner);
+        QVERIFY2(rig.lifecycle.CreateServiceScript("lobby2", folder), qPrintable(rig.lifecycle.Scripts().LastError()));
+        rig.registry.Servers[2].Folder = folder;
+        rig.select("lobby2");
+        QCOMPARE(rig.lifecycle.Start().status(), TResultStatus::Done);
+        QVERIFY(waitForConsole("lobby2", "Done ("));
+        QByteArray path;
+        m_host.shell("tmux display-message -p -t '=lobby2:' '#{pane_current_path}'", &path);
+        QVERIFY2(path.trimmed().endsWith(("/Servers/" + folder).toUtf8()), path.constData());
+        QCOMPARE(m_host.shell("test -e ~/pwned"), 1);
+    }
+
     void stop()
     {
         HostRig rig(*m_session.runner);
@@ -347,14 +443,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reply");
-        QTest::newRow("command substitution") << "say $(touch ~/pwned)"
-                                              << "[Server] $(touch ~/pwned)";
-        QTest::newRow("backquotes") << "say `touch ~/pwned`"
-                                    << "[Server] `touch ~/pwned`";
-        QTest::newRow("double quotes") << "say \"; touch ~/pwned; \""
-                                       << "[Server] \"; touch ~/pwned; \"";
-        QTest::newRow("single quotes") << "say '; touch ~/pwned; '"
-                                       << "[Server] '; touch ~/pwned; '";
+        QTest::newRow("command substitution") << "say $(touch pwned)"
+                                              << "[Server] $(touch pwned)";
+        QTest::newRow("backquotes") << "say `touch pwned`"
+                                    << "[Server] `touch pwned`";
+        QTest::newRow("double quotes") << "say \"; touch pwned; \""
+                                       << "[Server] \"; touch pwned; \"";
+        QTest::newRow("single quotes") << "say '; touch pwned; '"
+                                       << "[Server] '; touch pwned; '";
         QTest::newRow("backslashes") << "say a\\b\\\\c\\"
                                      << "[Server] a\\b\\\\c\\";
         QTest::newRow("variables") << "say $HOME ${USER}"

@@ -143,12 +143,27 @@ private slots:
                                                      << "a.b"
                                                      << "a"
                                                      << ""
-                                                     << "A server ID cannot contain \":\", \".\" or \"/\".";
+                                                     << "A server ID can hold only letters, digits, \"-\" and \"_\".";
         QTest::newRow("colon in ID") << "A"
                                      << "a:b"
                                      << "a"
                                      << ""
-                                     << "A server ID cannot contain \":\", \".\" or \"/\".";
+                                     << "A server ID can hold only letters, digits, \"-\" and \"_\".";
+        QTest::newRow("quote in ID") << "A"
+                                     << "x';touch p;'"
+                                     << "a"
+                                     << ""
+                                     << "A server ID can hold only letters, digits, \"-\" and \"_\".";
+        QTest::newRow("space in ID") << "A"
+                                     << "a b"
+                                     << "a"
+                                     << ""
+                                     << "A server ID can hold only letters, digits, \"-\" and \"_\".";
+        QTest::newRow("letters of other scripts in ID") << "A"
+                                                        << "wörld_2-ü"
+                                                        << "a"
+                                                        << ""
+                                                        << "";
         QTest::newRow("comma in folder") << "A"
                                          << "a"
                                          << "a,b"
@@ -159,6 +174,53 @@ private slots:
                                              << "a\nb"
                                              << ""
                                              << "A folder name cannot contain a comma or a line break.";
+        QTest::newRow("double quote in folder")
+            << "A"
+            << "a"
+            << "a\"b"
+            << ""
+            << "A folder name cannot contain quotes, \"$\", a backquote, a backslash or control "
+               "characters.";
+        QTest::newRow("single quote in folder")
+            << "A"
+            << "a"
+            << "a'b"
+            << ""
+            << "A folder name cannot contain quotes, \"$\", a backquote, a backslash or control "
+               "characters.";
+        QTest::newRow("dollar in folder")
+            << "A"
+            << "a"
+            << "$(touch p)"
+            << ""
+            << "A folder name cannot contain quotes, \"$\", a backquote, a backslash or control "
+               "characters.";
+        QTest::newRow("backquote in folder")
+            << "A"
+            << "a"
+            << "a`id`"
+            << ""
+            << "A folder name cannot contain quotes, \"$\", a backquote, a backslash or control "
+               "characters.";
+        QTest::newRow("backslash in folder")
+            << "A"
+            << "a"
+            << "a\\b"
+            << ""
+            << "A folder name cannot contain quotes, \"$\", a backquote, a backslash or control "
+               "characters.";
+        QTest::newRow("tab in folder")
+            << "A"
+            << "a"
+            << "a\tb"
+            << ""
+            << "A folder name cannot contain quotes, \"$\", a backquote, a backslash or control "
+               "characters.";
+        QTest::newRow("blanks and dots in folder") << "A"
+                                                   << "a"
+                                                   << "My Server.v2"
+                                                   << ""
+                                                   << "";
         QTest::newRow("empty folder") << "A"
                                       << "a"
                                       << ""
