@@ -76,6 +76,12 @@ int TestHost::shell(const QString& command, QByteArray* out) const
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+bool TestHost::killTmux() const
+{
+    return shell("tmux kill-server 2>/dev/null; for i in $(seq 200); do "
+                 "pgrep -u \"$(id -u)\" tmux >/dev/null || exit 0; sleep 0.05; done; exit 1") == 0;
+}
+
 bool TestHost::resetTree() const
 {
     QProcess process;

@@ -25,6 +25,10 @@ struct TestHost
     // Starts such a command without waiting for it (for work on the host beside a test's own).
     void startShell(QProcess& process, const QString& command) const;
 
+    // Ends the user's tmux server and waits until it is gone: a session started right after a bare
+    // kill-server may reach the dying server and fail.
+    bool killTmux() const;
+
     // Puts ~/Servers back to the pristine tree of tests/host/.
     bool resetTree() const;
 

@@ -37,7 +37,7 @@ install_missing_tools() {
     local -a wanted=(
         "$SSHD:openssh-server" "ssh-keygen:openssh-client" "tmux:tmux" "xxd:xxd" "zip:zip" "unzip:unzip"
         "curl:curl" "bash:bash" "chpasswd:passwd" "useradd:passwd" "runuser:util-linux" "gzip:gzip"
-        "md5sum:coreutils" "timeout:coreutils"
+        "md5sum:coreutils" "timeout:coreutils" "pgrep:procps"
     )
     local -a packages=()
     local item cmd package

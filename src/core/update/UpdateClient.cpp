@@ -213,8 +213,15 @@ bool StartInstaller(const QString& path, const QStringList& arguments, const QSt
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcess installer;
+#ifdef Q_OS_WIN
     installer.setProgram(path);
     installer.setArguments(arguments);
+#else
+    // The installer is a shell script; run through sh it starts even where the temporary folder
+    // is mounted noexec.
+    installer.setProgram(QStringLiteral("/bin/sh"));
+    installer.setArguments(QStringList{path} + arguments);
+#endif
     if (!prefix.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VELMORA_INSTALL_PREFIX"), prefix);

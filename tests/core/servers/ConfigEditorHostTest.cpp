@@ -101,7 +101,8 @@ private slots:
 
     void init()
     {
-        m_host.shell("tmux kill-server; chmod 755 ~/Servers/survival-world");
+        m_host.killTmux();
+        m_host.shell("chmod 755 ~/Servers/survival-world");
         putHostFile(fixture("vanilla-1.20.4.properties"));
         m_rig = std::make_unique<Rig>(*m_session.runner);
     }
@@ -114,7 +115,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_host.shell("tmux kill-server");
+        m_host.killTmux();
         QVERIFY(m_host.resetTree());
         m_session.close();
     }
@@ -181,7 +182,7 @@ private slots:
         QCOMPARE(m_rig->runner.count(), 0);
 
         // Another server whose ID begins with the same letters does not count.
-        m_host.shell("tmux kill-server");
+        m_host.killTmux();
         QCOMPARE(m_host.shell("tmux new-session -d -s survival2 sleep 60"), 0);
         QVERIFY(editor.LoadConfigEditor().ok());
         QVERIFY(!editor.ReadOnly());

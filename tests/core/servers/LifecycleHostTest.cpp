@@ -123,7 +123,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_host.shell("tmux kill-server");
+        m_host.killTmux();
         m_session.close();
     }
 

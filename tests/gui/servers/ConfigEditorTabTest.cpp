@@ -127,7 +127,8 @@ private slots:
 
     void init()
     {
-        m_host.shell("tmux kill-server; chmod 755 ~/Servers/survival-world");
+        m_host.killTmux();
+        m_host.shell("chmod 755 ~/Servers/survival-world");
         putHostFile(fixture("vanilla-1.20.4.properties"));
         LoginState::Instance().Reset();
         MessageBox::clearHistory();
@@ -156,7 +157,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_host.shell("tmux kill-server");
+        m_host.killTmux();
         QVERIFY(m_host.resetTree());
         m_session.close();
     }
@@ -326,7 +327,7 @@ private slots:
         QVERIFY(!(valueItem("pvp")->flags() & Qt::ItemIsEditable));
 
         // Stopped again: the next opening of the tab allows editing.
-        m_host.shell("tmux kill-server");
+        m_host.killTmux();
         reopenConfigTab();
         QVERIFY(!page()->Banner()->isVisible());
         QVERIFY(save()->isVisible());

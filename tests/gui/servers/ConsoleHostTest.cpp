@@ -134,7 +134,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_host.shell("tmux kill-server");
+        m_host.killTmux();
         m_session.close();
     }
 
