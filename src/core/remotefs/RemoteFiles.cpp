@@ -189,6 +189,14 @@ bool RemoteFiles::Run(const QString& command, QString& data, bool errShow)
     return ok;
 }
 
+bool RemoteFiles::FailLocal(const QString& why)
+{
+    TCommandResult result;
+    result.ExitStatus = -1;
+    result.Failure = why;
+    return Fail(result.ErrorText());
+}
+
 bool RemoteFiles::Fail(const QString& error)
 {
     m_lastError = error;
@@ -322,7 +330,7 @@ bool RemoteFiles::WriteFileText(const QString& filePath, const QString& data)
 {
     const Result<QByteArray> bytes = SharedTextFile::Encode(data, TextEncoding(filePath));
     if (!bytes)
-        return Fail("Error Code-1: " + bytes.text());
+        return FailLocal(bytes.text());
     return WriteFileStream(filePath, bytes.value());
 }
 
@@ -331,7 +339,7 @@ bool RemoteFiles::AppendFileText(const QString& filePath, const QString& data, b
     const Result<QByteArray> bytes =
         SharedTextFile::Encode(newLine ? QString(QLatin1Char('\n')) + data : data, TextEncoding(filePath));
     if (!bytes)
-        return Fail("Error Code-1: " + bytes.text());
+        return FailLocal(bytes.text());
     return AppendFileStream(filePath, bytes.value());
 }
 
@@ -416,11 +424,11 @@ bool RemoteFiles::StreamFromFile(const QString& filePath, const std::function<bo
         return false;
     }
     if (!headerDone)
-        return Fail("Error Code-1: the host sent no data");
+        return FailLocal("the host sent no data");
     // A file cut short (or grown) on the way is no copy of it.
     if (done != total)
-        return Fail(QString("Error Code-1: the host sent %1 of the %2 bytes of %3")
-                        .arg(QString::number(done), QString::number(total), filePath));
+        return FailLocal(QString("the host sent %1 of the %2 bytes of %3")
+                             .arg(QString::number(done), QString::number(total), filePath));
     m_lastError.clear();
     m_lastStatus = 0;
     return true;
@@ -515,7 +523,7 @@ bool RemoteFiles::Download(const QString& source, const QString& localDestinatio
     // The local file is replaced only by a complete download.
     QSaveFile file(localDestination);
     if (!file.open(QIODevice::WriteOnly))
-        return Fail(QString("Error Code-1: %1: %2").arg(localDestination, file.errorString()));
+        return FailLocal(QString("%1: %2").arg(localDestination, file.errorString()));
     const bool ok =
         StreamFromFile(source, [&](const char* bytes, qint64 count) { return file.write(bytes, count) == count; });
     if (!ok) {
@@ -523,7 +531,7 @@ bool RemoteFiles::Download(const QString& source, const QString& localDestinatio
         return false;
     }
     if (!file.commit())
-        return Fail(QString("Error Code-1: %1: %2").arg(localDestination, file.errorString()));
+        return FailLocal(QString("%1: %2").arg(localDestination, file.errorString()));
     return true;
 }
 
@@ -531,7 +539,7 @@ bool RemoteFiles::Upload(const QString& localSource, const QString& destination)
 {
     QFile file(localSource);
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(QString("Error Code-1: %1: %2").arg(localSource, file.errorString()));
+        return FailLocal(QString("%1: %2").arg(localSource, file.errorString()));
     // A local file that changes its size meanwhile arrives short or is cut at the announced size;
     // either way the host refuses it.
     return StreamToFile(
@@ -560,7 +568,7 @@ bool RemoteFiles::UploadFolder(const QString& localZipSource, const QString& des
 {
     const QFileInfo local(localZipSource);
     if (!local.isFile() || !local.isReadable())
-        return Fail(QString("Error Code-1: %1: cannot read the file").arg(localZipSource));
+        return FailLocal(QString("%1: cannot read the file").arg(localZipSource));
     const QString folder = NewTransferFolder("upload");
     if (!CreateDirectory(folder))
         return false;

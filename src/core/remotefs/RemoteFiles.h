@@ -119,6 +119,8 @@ private:
     // Streams the bytes of filePath into write as they arrive.
     bool StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write);
     bool Fail(const QString& error);
+    // A failure of ours rather than of a command (a local file, a short transfer), in the runner's words.
+    bool FailLocal(const QString& why);
 
     ICommandRunner& m_runner;
     ITransferProgress* m_progress;
