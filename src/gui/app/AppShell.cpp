@@ -12,6 +12,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/SideBar.h"
 #include "gui/app/StartupSequence.h"
+#include "gui/chat/ChatController.h"
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
 #include "gui/servers/ServerController.h"
@@ -54,6 +55,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WireLifecycle();
     WireConfigEditor();
     WireAccounts();
+    WireChat();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -64,6 +66,7 @@ AppShell::~AppShell()
     // The refresh thread first: it must not hand work to windows that are going away.
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
+    delete m_chat;
     delete m_configEditor;
     delete m_lifecycle;
     delete m_servers;
@@ -147,6 +150,19 @@ void AppShell::WireAccounts()
         m_main->Users(), *m_accounts, state.Access(), state.Settings(),
         [this] { return m_servers->Registry().Servers; }, this);
     m_users->SetTimerHooks([this] { m_timers->StopTimers(); }, [this] { m_timers->ResumeTimers(); });
+}
+
+void AppShell::WireChat()
+{
+    m_chat = new ChatController(*m_runner, *m_files, m_logins->State(), m_main->Preferences(), m_main->Chat(),
+                                m_main->Sidebar()->NewMessageMarker(), m_main, this);
+    m_chat->SetTimers(m_timers->MessageUpdater(), m_timers->ButtonCooldown());
+    connect(m_main, &MainWindow::pageShown, m_chat,
+            [this](int index) { m_chat->PageChanged(index == MainWindow::PageChat); });
+    // An error leaves the online list as it is; the login or log-off goes on.
+    connect(m_logins, &LoginFlow::addOnlineRequested, m_chat, ActionGuard::Guarded([this] { m_chat->AddOnline(); }));
+    connect(m_logins, &LoginFlow::removeOnlineRequested, m_chat,
+            ActionGuard::Guarded([this] { m_chat->RemoveOnline(); }));
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

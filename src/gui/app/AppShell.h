@@ -9,6 +9,7 @@
 
 class AccountStore;
 class AppTimers;
+class ChatController;
 class ConfigEditorController;
 class LoginController;
 class LoginFlow;
@@ -59,6 +60,8 @@ public:
     ServerLifecycleController* Lifecycle() const { return m_lifecycle; }
     // The "Config Editor" tab of the open server.
     ConfigEditorController* ConfigEditing() const { return m_configEditor; }
+    // The user chat, its poll and indicator, and the online list of account logins.
+    ChatController* Chat() const { return m_chat; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -89,6 +92,8 @@ private:
     void WireConfigEditor();
     // The host's accounts: the Users page and the users manager.
     void WireAccounts();
+    // The chat page, MessageUpdater and ButtonCooldown, the new-message indicator, the online list.
+    void WireChat();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -105,6 +110,7 @@ private:
     ServerLifecycleController* m_lifecycle = nullptr;
     ConfigEditorController* m_configEditor = nullptr;
     UsersController* m_users = nullptr;
+    ChatController* m_chat = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;
