@@ -11,6 +11,8 @@ namespace {
 const QByteArray ActiveMark("/Active");
 const QByteArray InactiveMark("/Inactive");
 const QByteArray OnlineMark("/online");
+// Between the listing and an account file read along with it.
+const QByteArray FileMark("/file");
 
 QString quoted(const QString& name)
 {
@@ -112,6 +114,49 @@ Result<> AccountStore::LoadOnlineList()
         return Result<>::From(online);
     m_online = online.value();
     return Result<>::Done();
+}
+
+Result<std::optional<TTextFile>> AccountStore::LoadAccountListAndFile(const QString& Username)
+{
+    // Only a name that can be an account file is read along: nothing outside the folder is touched.
+    const bool readable = CheckUsername(Username).ok();
+    QString command = ListCommand(false);
+    const QString path = TAccount::Folder(true) + QLatin1Char('/') + Username;
+    if (readable) {
+        // A file that cannot be read does not spoil the list: the login then reads it on its own and
+        // says why it could not.
+        command += "; printf '%s\\0' '" + QString::fromLatin1(FileMark) + "'; { " + SharedTextFile::ReadCommand(path) +
+                   "; } 2>/dev/null || true";
+    }
+    const TCommandResult result = m_files.Runner().Run(command, false);
+    const QString title = QStringLiteral("Could not load the accounts");
+    if (!result.ok())
+        return Result<std::optional<TTextFile>>::Failure(result.ErrorText(), title);
+
+    QByteArray listing = result.StdOut;
+    QByteArray file;
+    if (readable) {
+        // No listed name holds a "/", so the first mark after a name's end is the one printed.
+        const QByteArray mark = QByteArray(1, '\0') + FileMark + QByteArray(1, '\0');
+        const qsizetype at = listing.indexOf(mark);
+        if (at < 0)
+            return Result<std::optional<TTextFile>>::Failure(
+                QStringLiteral("The host's list of accounts could not be read."), title);
+        file = listing.mid(at + mark.size());
+        listing.truncate(at + 1);
+    }
+    QList<TAccount> accounts;
+    if (!ParseListing(listing, accounts, nullptr))
+        return Result<std::optional<TTextFile>>::Failure(
+            QStringLiteral("The host's list of accounts could not be read."), title);
+    m_accounts = accounts;
+    if (!FindEnabled(Username))
+        return std::optional<TTextFile>();
+    const Result<TTextFile> read = SharedTextFile::ParseRead(path, file);
+    // Moved or rewritten between the listing and the read: the caller reads it on its own.
+    if (!read || read.value().Stamp == RemoteFiles::MissingStamp)
+        return std::optional<TTextFile>();
+    return std::optional<TTextFile>(read.value());
 }
 
 const TAccount* AccountStore::FindEnabled(const QString& Username) const

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class RemoteFiles;
 
 // The accounts of the host as last loaded, with the online list, and the changes an administrator
@@ -43,6 +45,9 @@ public:
     Result<> LoadAccountsAndOnline();
     // Reads the online list alone (one command).
     Result<> LoadOnlineList();
+    // LoadAccountList, with the file of the enabled account Username read along in the same command
+    // (a login needs both). None when there is no such account or its file was gone by then.
+    Result<std::optional<TTextFile>> LoadAccountListAndFile(const QString& Username);
 
     // The first enabled account of exactly this name (the one a login uses), or none.
     const TAccount* FindEnabled(const QString& Username) const;

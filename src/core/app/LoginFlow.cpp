@@ -1,9 +1,9 @@
 #include "core/app/LoginFlow.h"
 
+#include "core/access/AccountStore.h"
 #include "core/access/LoginKey.h"
 #include "core/access/LoginState.h"
 #include "core/access/SavedLogins.h"
-#include "core/access/AccountStore.h"
 #include "core/app/ILoginUi.h"
 #include "core/platform/LocalUserName.h"
 #include "core/transport/CommandRunner.h"
@@ -146,12 +146,20 @@ bool LoginFlow::ReadAccountLogin()
 
 std::optional<TAccount> LoginFlow::FindAccount(const QString& userName)
 {
+    m_accountFile.reset();
     // A list that cannot be read has no account in it.
-    if (!m_accounts || !m_accounts->LoadAccountList())
+    if (!m_accounts)
         return std::nullopt;
-    if (const TAccount* account = m_accounts->FindEnabled(userName))
-        return *account;
-    return std::nullopt;
+    // The account's file comes along with the list: one round trip for both.
+    const Result<std::optional<TTextFile>> loaded = m_accounts->LoadAccountListAndFile(userName);
+    if (!loaded)
+        return std::nullopt;
+    const TAccount* account = m_accounts->FindEnabled(userName);
+    if (!account)
+        return std::nullopt;
+    if (loaded.value())
+        m_accountFile = std::make_pair(account->GetFileName(), loaded.value()->Text);
+    return *account;
 }
 
 Result<TAccess> LoginFlow::AccountAccess(const TAccount& account, const QString& password)
@@ -159,6 +167,11 @@ Result<TAccess> LoginFlow::AccountAccess(const TAccount& account, const QString&
     if (!m_accounts)
         return Result<TAccess>::Failure(QString::fromLatin1(TAccount::IncorrectPasswordText),
                                         QString::fromLatin1(TAccount::IncorrectPasswordTitle));
+    // The text read along with the list, once; otherwise the file is read now.
+    std::optional<std::pair<QString, QString>> file;
+    file.swap(m_accountFile);
+    if (file && file->first == account.GetFileName())
+        return TAccount::AccessFromText(file->second, password);
     return account.GetAccess(m_accounts->Files(), password);
 }
 

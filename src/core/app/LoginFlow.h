@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class AccountStore;
 class ILoginUi;
@@ -51,8 +52,8 @@ public:
     // The accounts on the host, for the account logins (none: no account can log in).
     void SetAccounts(AccountStore* accounts) { m_accounts = accounts; }
     AccountStore* Accounts() const { return m_accounts; }
-    // Loads the account list from the host; the first enabled account of exactly this name (letter
-    // case counts), if any.
+    // Loads the account list from the host, and that account's file with it; the first enabled
+    // account of exactly this name (letter case counts), if any.
     std::optional<TAccount> FindAccount(const QString& userName);
     // The account's access, read with password. A wrong password fails with the "Incorrect
     // password" box.
@@ -131,6 +132,8 @@ private:
     LoginWindowFlow m_window;
     Authenticator m_authenticator;
     AccountStore* m_accounts = nullptr;
+    // The file name and text of the account FindAccount found, until AccountAccess uses them.
+    std::optional<std::pair<QString, QString>> m_accountFile;
     ISshSessionPtr m_activeSession;
     QString m_lastError;
     int m_loginDepth = 0;

@@ -175,6 +175,44 @@ private slots:
         QCOMPARE(m_store->OnlineNames(), QStringList{""});
     }
 
+    void listWithTheLoginsFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("found");
+        QTest::addRow("enabled account") << "alice" << true;
+        QTest::addRow("disabled account") << "bob" << false;
+        QTest::addRow("other letter case") << "Alice" << false;
+        QTest::addRow("no such account") << "carol" << false;
+        // Not a file name of the folder: nothing is read along, the list still loads.
+        QTest::addRow("path out of the folder") << "../Inactive/bob" << false;
+        QTest::addRow("empty name") << "" << false;
+    }
+
+    void listWithTheLoginsFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, found);
+        const Result<std::optional<TTextFile>> loaded = m_store->LoadAccountListAndFile(name);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.text()));
+        QCOMPARE(m_counter->count(), 1);
+        QCOMPARE(names(m_store->Accounts()), QString("alice+ bob-"));
+        QCOMPARE(loaded.value().has_value(), found);
+        if (found)
+            QCOMPARE(loaded.value()->Text.toLatin1(), account(true, name));
+    }
+
+    void listWithAnUnreadableFile()
+    {
+        // Listed but unreadable (as a file moved between the listing and the read): the list still
+        // loads, without the text; the login reads the file on its own and says why it failed.
+        QCOMPARE(m_host.shell("chmod 000 ~/" + Accounts + "/Active/alice"), 0);
+        const Result<std::optional<TTextFile>> loaded = m_store->LoadAccountListAndFile("alice");
+        m_host.shell("chmod 600 ~/" + Accounts + "/Active/alice");
+        QVERIFY(loaded.ok());
+        QVERIFY(!loaded.value().has_value());
+        QVERIFY(m_store->FindEnabled("alice"));
+    }
+
     void earlierAccountFilesOpen()
     {
         // Account files kept from earlier builds list and open as they are.

@@ -153,8 +153,8 @@ private slots:
             QVERIFY(!rig.flow.ActiveSession());
             return;
         }
-        // The account list and the account's file: one command each.
-        QCOMPARE(rig.counting.count(), 2);
+        // The account list and the account's file come back from one command.
+        QCOMPARE(rig.counting.count(), 1);
         QCOMPARE(rig.state.Method(), LoginMethod::Account);
         QCOMPARE(rig.state.SignedInName(), QString("John"));
         QVERIFY(rig.state.Access().Enabled);
