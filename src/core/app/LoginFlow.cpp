@@ -201,6 +201,9 @@ bool LoginFlow::Login(bool TempSession)
         m_ui.ShowPlainMessage(QString::fromLatin1(ServerErrorText));
         return false;
     }
+    // A cancelled attempt has nothing to tell.
+    if (result.Status != TLoginStatus::Authorized)
+        return false;
     m_activeSession = result.Session;
     m_runner.SetActiveExec(result.Exec);
     if (!TempSession)
