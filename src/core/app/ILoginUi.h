@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class LoginCancel;
+
 // What the login flow needs from the windows around it: message boxes, the login window and its
 // connection dialog, the main window, the welcome line and the main window's timers.
 // The login window's panels; exactly one shows at a time.
@@ -45,6 +47,17 @@ public:
     // "Connect" stores the fields there and calls LoginWindowFlow::ConnectionDialogLogin; it closes
     // when that succeeded. True when it closed with a login.
     virtual bool RunConnectionDialog() = 0;
+
+    // While a connection is being made: a modal window with a Cancel button that calls
+    // cancel->Cancel(); cancel is null when the attempt is over and the window goes. True when such
+    // a window shows (then the user's input goes on during the attempt); without one the attempt
+    // cannot be cancelled and input waits.
+    virtual bool ShowConnecting(LoginCancel* cancel, const QString& host)
+    {
+        Q_UNUSED(cancel);
+        Q_UNUSED(host);
+        return false;
+    }
 
     virtual void ShowMainWindow(bool visible) = 0;
     virtual void EnableMainWindow(bool enabled) = 0;

@@ -7,6 +7,7 @@
 #include "core/app/ILoginUi.h"
 #include "core/platform/LocalUserName.h"
 #include "core/transport/CommandRunner.h"
+#include "core/transport/LoginCancel.h"
 #include "core/transport/SshLogin.h"
 
 #include <QFile>
@@ -189,9 +190,14 @@ bool LoginFlow::Login(bool TempSession)
     // A new session replaces the old one whatever the outcome: nothing runs on the old one again.
     m_runner.CloseSession(std::move(m_activeSession));
 
-    TSshLoginResult result =
-        SshLogin::Connect(settings.Host, settings.Port, settings.Username, settings.Password,
-                          [this](const THostKeyMismatch& mismatch) { return AskHostKey(mismatch); });
+    LoginCancel cancel;
+    const bool cancellable = m_ui.ShowConnecting(&cancel, settings.Host);
+    TSshLoginResult result = SshLogin::Connect(
+        settings.Host, settings.Port, settings.Username, settings.Password,
+        [this](const THostKeyMismatch& mismatch) { return AskHostKey(mismatch); }, cancellable ? &cancel : nullptr,
+        cancellable);
+    if (cancellable)
+        m_ui.ShowConnecting(nullptr, settings.Host);
     if (result.Status == TLoginStatus::ConnectFailed) {
         m_lastError = result.Error;
         return false;

@@ -68,7 +68,8 @@ void LocalWait::Wait(const std::function<void()>& tick, int tickMs)
         ticker.start();
     }
     while (!Finished()) {
-        if (loop.exec(QEventLoop::ExcludeUserInputEvents) == -1 && !Finished()) {
+        const auto flags = m_inputAllowed ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        if (loop.exec(flags) == -1 && !Finished()) {
             // The application is quitting: event loops return at once. Queued calls are still
             // served (the work may ask this thread something), with a pause between rounds.
             if (m_onQuit)
@@ -96,9 +97,10 @@ void LocalWait::Wait(const std::function<void()>& tick, int tickMs)
         });
 }
 
-void LocalWait::RunOnThread(const std::function<void()>& job)
+void LocalWait::RunOnThread(const std::function<void()>& job, bool userInputAllowed)
 {
     LocalWait wait;
+    wait.SetUserInputAllowed(userInputAllowed);
     QThread* thread = QThread::create([&] {
         job();
         wait.Finish();

@@ -35,8 +35,12 @@ public:
     // Waits until Finish. tick, when set, runs on this thread every tickMs meanwhile and once at the end.
     void Wait(const std::function<void()>& tick = {}, int tickMs = 100);
 
+    // Lets keyboard and mouse input through during the wait. Only for a wait whose caller shows a
+    // modal window with a way out (a Cancel button), which keeps the input from every other window.
+    void SetUserInputAllowed(bool allowed) { m_inputAllowed = allowed; }
+
     // Runs job on a thread of its own and waits for it as Wait does.
-    static void RunOnThread(const std::function<void()>& job);
+    static void RunOnThread(const std::function<void()>& job, bool userInputAllowed = false);
 
     // How many waits of the user-interface thread are under way now.
     static int UiDepth();
@@ -49,4 +53,5 @@ private:
     std::condition_variable m_finished;
     bool m_done = false;
     std::function<void()> m_onQuit;
+    bool m_inputAllowed = false;
 };

@@ -62,7 +62,7 @@ TSshLoginResult connectAndAuthenticate(const QString& host, quint16 port, const 
 } // namespace
 
 TSshLoginResult SshLogin::Connect(const QString& host, quint16 port, const QString& userName, const QString& password,
-                                  const THostKeyPrompt& prompt, LoginCancel* cancel)
+                                  const THostKeyPrompt& prompt, LoginCancel* cancel, bool userInputAllowed)
 {
     // The prompt is a question to the user: it runs on this (the user-interface) thread. It holds
     // nothing of this call's stack, since the session keeps it.
@@ -81,7 +81,8 @@ TSshLoginResult SshLogin::Connect(const QString& host, quint16 port, const QStri
     }
 
     TSshLoginResult result;
-    LocalWait::RunOnThread([&] { result = connectAndAuthenticate(host, port, userName, password, onCaller, cancel); });
+    LocalWait::RunOnThread([&] { result = connectAndAuthenticate(host, port, userName, password, onCaller, cancel); },
+                           userInputAllowed);
     // The question belongs to this login only.
     if (result.Session)
         result.Session->SetHostKeyPrompt({});

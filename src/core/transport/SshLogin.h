@@ -30,9 +30,12 @@ struct TSshLoginResult
 // waits in a local event loop that keeps painting but holds back user input; a changed host key is
 // asked about through prompt on the caller's thread. Connect and handshake are bounded (see
 // ISshSession); cancel, when given, ends the attempt at once from a timer or another thread.
+// userInputAllowed lets input through the wait: for a caller that shows a modal window whose Cancel
+// button calls cancel.
 class SshLogin
 {
 public:
     static TSshLoginResult Connect(const QString& host, quint16 port, const QString& userName, const QString& password,
-                                   const THostKeyPrompt& prompt, LoginCancel* cancel = nullptr);
+                                   const THostKeyPrompt& prompt, LoginCancel* cancel = nullptr,
+                                   bool userInputAllowed = false);
 };

@@ -2,6 +2,7 @@
 
 #include "core/access/LoginState.h"
 #include "core/app/LoginFlow.h"
+#include "gui/access/ConnectingDialog.h"
 #include "gui/access/ConnectionDialog.h"
 #include "gui/access/LoginWindow.h"
 #include "gui/toolkit/ActionGuard.h"
@@ -10,6 +11,7 @@
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/SplashStatus.h"
 
+#include <QApplication>
 #include <QWidget>
 
 LoginController::LoginController(QWidget* mainWindow, QObject* parent) : QObject(parent), m_mainWindow(mainWindow) {}
@@ -110,6 +112,18 @@ void LoginController::ShowMainWindow(bool visible)
 {
     if (m_mainWindow)
         m_mainWindow->setVisible(visible);
+}
+
+bool LoginController::ShowConnecting(LoginCancel* cancel, const QString& host)
+{
+    delete m_connecting;
+    if (!cancel)
+        return false;
+    QWidget* over = m_window ? static_cast<QWidget*>(m_window) : QApplication::activeWindow();
+    m_connecting = new ConnectingDialog(*cancel, host, over);
+    m_connecting->setAttribute(Qt::WA_DeleteOnClose);
+    m_connecting->show();
+    return true;
 }
 
 void LoginController::EnableMainWindow(bool enabled)

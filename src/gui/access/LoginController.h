@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ConnectingDialog;
 class LoginFlow;
 class LoginWindow;
 class QWidget;
@@ -46,6 +47,7 @@ public:
     void ShowLoginPanel(TLoginPanel panel) override;
     void SetLoginStatus(const QString& text) override;
     bool RunConnectionDialog() override;
+    bool ShowConnecting(LoginCancel* cancel, const QString& host) override;
     void ShowMainWindow(bool visible) override;
     void EnableMainWindow(bool enabled) override;
     void ShowWelcome(const QString& text) override;
@@ -63,6 +65,7 @@ private:
 
     QPointer<QWidget> m_mainWindow;
     QPointer<LoginWindow> m_window;
+    QPointer<ConnectingDialog> m_connecting;
     LoginFlow* m_flow = nullptr;
     Hooks m_hooks;
 };

@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -329,6 +330,37 @@ private slots:
             QVERIFY(MessageBox::history().isEmpty());
             QVERIFY2(errorLine.startsWith("Could not connect: "), qPrintable(errorLine));
         }
+    }
+
+    // A host that takes the connection but never answers: the box over the windows cancels the
+    // attempt, which then ends without an error to show.
+    void connectingCanBeCancelled()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        AppShell& app = shell();
+        ConnectionSettings& settings = LoginState::Instance().Settings();
+        settings.Host = QStringLiteral("127.0.0.1");
+        settings.Port = silent.serverPort();
+        settings.Username = m_host.user;
+        settings.Password = m_host.password;
+        bool cancelled = false;
+        whenShown("ConnectingDialog", [&](QWidget* dialog) {
+            QVERIFY(dialog->isModal());
+            cancelled = true;
+            clickLater(dialog, "ConnectingCancelButton");
+        });
+        QVERIFY(!app.Logins()->Login(true));
+        QVERIFY(cancelled);
+        QCOMPARE(app.Logins()->LastLoginError(), QString());
+        QVERIFY(MessageBox::history().isEmpty());
+        const auto connectingShown = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("ConnectingDialog") && widget->isVisible())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(!connectingShown());
     }
 
     void savedLoginAtTheNextStart()
