@@ -38,6 +38,9 @@ const TextOption textOptions[] = {
     {"updateurl", &ServiceConfig::updateUrl, "Download address reported; {port} is replaced by the port."},
     {"installer", &ServiceConfig::installer, "File served at GET /installer."},
     {"requestLog", &ServiceConfig::requestLog, "File that receives the last request as JSON."},
+    {"heads", &ServiceConfig::heads, "Folder of player heads served at GET /helm/<name> (<name>.png)."},
+    {"drawHeads", &ServiceConfig::drawHeads, "Comma-separated names whose heads are drawn into the heads folder."},
+    {"headLog", &ServiceConfig::headLog, "File that receives the name of every head request, one a line."},
 };
 
 bool loadFile(ServiceConfig& config, const QString& path, QString* error)
@@ -103,6 +106,10 @@ bool ServiceConfig::load(const QStringList& arguments, QString* error)
 
     if (port < 0 || port > 65535) {
         *error = QStringLiteral("The port must be 0 to 65535");
+        return false;
+    }
+    if (!drawHeads.isEmpty() && heads.isEmpty()) {
+        *error = QStringLiteral("--drawHeads needs --heads");
         return false;
     }
     if (cert.isEmpty() || key.isEmpty()) {

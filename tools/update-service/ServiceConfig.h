@@ -16,6 +16,9 @@ struct ServiceConfig
     QString updateUrl;  // "{port}" is replaced by the port actually listened on
     QString installer;  // file served at GET /installer
     QString requestLog; // the last request (method, path, contentType, bodyBase64) is written here as JSON
+    QString heads;      // folder of player heads served at GET /helm/<name> (<name>.png)
+    QString drawHeads;  // comma-separated names whose heads are drawn into the heads folder at start
+    QString headLog;    // every head request's name is appended here, one a line
 
     bool answer500 = false;       // answer the version query with HTTP 500
     bool nonJson = false;         // answer with a body that is not JSON

@@ -1,5 +1,8 @@
 #include "UpdateService.h"
 
+#include "HeadPictures.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -36,6 +39,8 @@ UpdateService::UpdateService(ServiceConfig config) : m_config(std::move(config))
                    [this](const QHttpServerRequest& request) { return answerVersion(request); });
     m_server.route("/installer", QHttpServerRequest::Method::Get,
                    [this](const QHttpServerRequest& request) { return serveInstaller(request); });
+    m_server.route("/helm/<arg>", QHttpServerRequest::Method::Get,
+                   [this](const QString&, const QHttpServerRequest& request) { return serveHead(request); });
 }
 
 quint16 UpdateService::start(QString* error)
@@ -52,6 +57,17 @@ quint16 UpdateService::start(QString* error)
         *error = QStringLiteral("The certificate or the key is not valid PEM");
         return 0;
     }
+    if (!m_config.heads.isEmpty()) {
+        QDir().mkpath(m_config.heads);
+        const QStringList names = m_config.drawHeads.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& name : names) {
+            if (!HeadPictures::Draw(name, QDir(m_config.heads).filePath(name + QStringLiteral(".png")))) {
+                *error = QStringLiteral("Cannot write the head of %1 into %2").arg(name, m_config.heads);
+                return 0;
+            }
+        }
+    }
+
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificateChain(chain);
     tls.setPrivateKey(key);
@@ -111,6 +127,26 @@ QHttpServerResponse UpdateService::serveInstaller(const QHttpServerRequest& requ
     if (!file.open(QIODevice::ReadOnly))
         return QHttpServerResponse(QHttpServerResponse::StatusCode::InternalServerError);
     return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), file.readAll());
+}
+
+QHttpServerResponse UpdateService::serveHead(const QHttpServerRequest& request)
+{
+    using Status = QHttpServerResponse::StatusCode;
+    const QString path = request.url().path(QUrl::FullyDecoded);
+    const QString name = path.mid(path.indexOf(QLatin1String("/helm/")) + 6);
+    if (!m_config.headLog.isEmpty()) {
+        QFile log(m_config.headLog);
+        if (log.open(QIODevice::Append))
+            log.write(name.toUtf8() + '\n');
+    }
+    // Only plain names reach the folder.
+    if (m_config.heads.isEmpty() || name.isEmpty() || name.startsWith(QLatin1Char('.')) ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QHttpServerResponse(Status::NotFound);
+    QFile file(QDir(m_config.heads).filePath(name + QStringLiteral(".png")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QHttpServerResponse(Status::NotFound);
+    return QHttpServerResponse(QByteArrayLiteral("image/png"), file.readAll());
 }
 
 void UpdateService::logRequest(const QHttpServerRequest& request)

@@ -7,7 +7,8 @@
 class QHttpServerRequest;
 class QHttpServerResponse;
 
-// The update service: POST / answers the version query, GET /installer serves the installer file.
+// The update service: POST / answers the version query, GET /installer serves the installer file and,
+// with a heads folder, GET /helm/<name> serves player heads (<name>.png of that folder).
 class UpdateService
 {
 public:
@@ -19,6 +20,7 @@ public:
 private:
     QHttpServerResponse answerVersion(const QHttpServerRequest& request);
     QHttpServerResponse serveInstaller(const QHttpServerRequest& request);
+    QHttpServerResponse serveHead(const QHttpServerRequest& request);
     void logRequest(const QHttpServerRequest& request);
 
     ServiceConfig m_config;

@@ -1,4 +1,5 @@
-// The Velmora update service: answers the version query over HTTPS and serves the installer.
+// The Velmora update service: answers the version query over HTTPS, serves the installer and, for
+// tests and the demo, player heads.
 // Run with --help for its options.
 #include "ServiceConfig.h"
 #include "UpdateService.h"

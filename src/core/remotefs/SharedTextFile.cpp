@@ -72,6 +72,70 @@ Result<TTextFile> SharedTextFile::Read(const QString& path)
     return ParseRead(path, result.StdOut);
 }
 
+QString SharedTextFile::ReadAllCommand(const QStringList& paths)
+{
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted.append(QuotePath(path));
+    // Each file is framed by the size stat saw and the number of bytes printed, both counted in
+    // bytes (LC_ALL=C): a file written in place meanwhile shows as a difference, and the framing of
+    // the files after it still holds. The text is held in the shell with an "x" after it so that
+    // its final line feeds survive the command substitution. The subshell keeps LC_ALL to itself.
+    return "(LC_ALL=C; for p in " + quoted.join(QLatin1Char(' ')) +
+           "; do if [ -e \"$p\" ]; then if { n=$(stat -L -c %s /dev/stdin) && c=$(cat && echo x); } < \"$p\"; "
+           "then c=${c%x}; printf '%s %s\\n%s' \"$n\" \"${#c}\" \"$c\"; else echo unreadable; fi; "
+           "else echo " +
+           QString::fromLatin1(RemoteFiles::MissingStamp) + "; fi; done) 2>/dev/null";
+}
+
+Result<QList<TTextFile>> SharedTextFile::ParseReadAll(const QByteArray& output, const QStringList& paths,
+                                                      QByteArray* rest)
+{
+    using Files = Result<QList<TTextFile>>;
+    QList<TTextFile> files;
+    QString changed;
+    int pos = 0;
+    for (const QString& path : paths) {
+        const int end = output.indexOf('\n', pos);
+        if (end < 0)
+            return Files::Failure(QStringLiteral("The host's answer ended before %1.").arg(path));
+        const QByteArray header = output.mid(pos, end - pos);
+        pos = end + 1;
+        if (header == RemoteFiles::MissingStamp) {
+            TTextFile missing;
+            missing.Stamp = RemoteFiles::MissingStamp;
+            files.append(missing);
+            continue;
+        }
+        if (header == "unreadable")
+            return Files::Failure(QStringLiteral("%1 could not be read.").arg(path));
+        const QList<QByteArray> sizes = header.split(' ');
+        bool statOk = false;
+        bool countOk = false;
+        const qint64 statSize = sizes.value(0).toLongLong(&statOk);
+        const int count = sizes.value(1).toInt(&countOk);
+        if (sizes.size() != 2 || !statOk || !countOk || count < 0 || output.size() - pos < count)
+            return Files::Failure(QStringLiteral("The host's answer for %1 was cut short.").arg(path));
+        files.append(Decode(output.mid(pos, count)));
+        pos += count;
+        if (statSize != count && changed.isEmpty())
+            changed = path;
+    }
+    if (rest)
+        *rest = output.mid(pos);
+    if (!changed.isEmpty())
+        return Files::Conflict(QStringLiteral("%1 changed while it was read.").arg(changed));
+    return files;
+}
+
+Result<QList<TTextFile>> SharedTextFile::ReadAll(const QStringList& paths)
+{
+    const TCommandResult result = m_files.Runner().Run(ReadAllCommand(paths), false);
+    if (!result.ok())
+        return Result<QList<TTextFile>>::Failure(result.ErrorText());
+    return ParseReadAll(result.StdOut, paths);
+}
+
 Result<> SharedTextFile::Write(const QString& path, const QString& text, const TTextFile& loaded, TFileMode mode)
 {
     const Result<QByteArray> bytes = Encode(text, loaded.Encoding);

@@ -4,7 +4,9 @@
 #include "core/remotefs/FileMode.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -46,6 +48,16 @@ public:
     // in front of it in one command (output then starts where this command's output starts).
     static QString ReadCommand(const QString& path);
     static Result<TTextFile> ParseRead(const QString& path, const QByteArray& output);
+
+    // Reads several files in one command; one TTextFile per path, in order. Fails with the status
+    // Conflict when a file was written in place while it was read (read them again).
+    Result<QList<TTextFile>> ReadAll(const QStringList& paths);
+    // The same for a command of the caller's: ReadAllCommand prints the files (and sets nothing the
+    // rest of the command line depends on), ParseReadAll reads them back from the command's output.
+    // rest receives the output after the last file, that of whatever followed on the command line.
+    static QString ReadAllCommand(const QStringList& paths);
+    static Result<QList<TTextFile>> ParseReadAll(const QByteArray& output, const QStringList& paths,
+                                                 QByteArray* rest = nullptr);
 
     // Writes text in loaded's encoding in place of the file loaded was read from. Fails with the
     // status Conflict (nothing written) when the file changed since then, and with a text when the

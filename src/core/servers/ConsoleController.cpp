@@ -82,6 +82,13 @@ void ConsoleController::RefreshConsole()
         Show(text);
 }
 
+void ConsoleController::ApplyCapture(const TCommandResult& capture)
+{
+    TConsoleText text;
+    if (CaptureView(capture, text))
+        Show(text);
+}
+
 void ConsoleController::SubmitRefreshConsole(std::function<void()> done)
 {
     const int index = m_registry.SelectedIndex;

@@ -15,6 +15,7 @@
 #include "gui/chat/ChatController.h"
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
+#include "gui/servers/PlayerListsController.h"
 #include "gui/servers/ServerController.h"
 #include "gui/servers/ServerLifecycleController.h"
 #include "gui/servers/ServerListPanel.h"
@@ -56,6 +57,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WireConfigEditor();
     WireAccounts();
     WireChat();
+    WirePlayers();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -68,6 +70,7 @@ AppShell::~AppShell()
     SplashStatusSinks::SetSplash(nullptr);
     delete m_chat;
     delete m_configEditor;
+    delete m_players;
     delete m_lifecycle;
     delete m_servers;
     delete m_users;
@@ -163,6 +166,11 @@ void AppShell::WireChat()
     connect(m_logins, &LoginFlow::addOnlineRequested, m_chat, ActionGuard::Guarded([this] { m_chat->AddOnline(); }));
     connect(m_logins, &LoginFlow::removeOnlineRequested, m_chat,
             ActionGuard::Guarded([this] { m_chat->RemoveOnline(); }));
+}
+
+void AppShell::WirePlayers()
+{
+    m_players = new PlayerListsController(*m_runner, *m_files, *m_servers, *m_lifecycle, this);
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -14,6 +14,7 @@ class ConfigEditorController;
 class LoginController;
 class LoginFlow;
 class MainWindow;
+class PlayerListsController;
 class RemoteFiles;
 class ServerController;
 class ServerLifecycleController;
@@ -62,6 +63,8 @@ public:
     ConfigEditorController* ConfigEditing() const { return m_configEditor; }
     // The user chat, its poll and indicator, and the online list of account logins.
     ChatController* Chat() const { return m_chat; }
+    // The player lists, bans and heads of the "Players && Bans" tab.
+    PlayerListsController* Players() const { return m_players; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -94,6 +97,8 @@ private:
     void WireAccounts();
     // The chat page, MessageUpdater and ButtonCooldown, the new-message indicator, the online list.
     void WireChat();
+    // The four player lists beside the online players, with the Ban and Kick buttons and the heads.
+    void WirePlayers();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -111,6 +116,7 @@ private:
     ConfigEditorController* m_configEditor = nullptr;
     UsersController* m_users = nullptr;
     ChatController* m_chat = nullptr;
+    PlayerListsController* m_players = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;

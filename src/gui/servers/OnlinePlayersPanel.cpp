@@ -1,6 +1,7 @@
 #include "gui/servers/OnlinePlayersPanel.h"
 
 #include "core/servers/JoinLeaveReplay.h"
+#include "gui/servers/PlayerListWidget.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -19,7 +20,7 @@ OnlinePlayersPanel::OnlinePlayersPanel(QWidget* parent) : QWidget(parent)
     m_listPanel->setObjectName(QStringLiteral("OnlineListPanel"));
     m_status = new QLabel(QStringLiteral("Join Count: X, Leave Count: Y"), m_listPanel);
     m_status->setObjectName(QStringLiteral("OnlineStatusLabel"));
-    m_list = new QListWidget(m_listPanel);
+    m_list = new PlayerListWidget({QStringLiteral("Ban"), QStringLiteral("Kick")}, m_listPanel);
     m_list->setObjectName(QStringLiteral("OnlinePlayersList"));
     auto* listLayout = new QVBoxLayout(m_listPanel);
     listLayout->setContentsMargins(12, 12, 12, 12);
@@ -31,6 +32,16 @@ OnlinePlayersPanel::OnlinePlayersPanel(QWidget* parent) : QWidget(parent)
     m_stack->addWidget(m_offline);
     m_stack->addWidget(m_listPanel);
     m_stack->setCurrentWidget(m_offline);
+}
+
+QListWidget* OnlinePlayersPanel::List() const
+{
+    return m_list;
+}
+
+void OnlinePlayersPanel::SetHeads(HeadCache* heads)
+{
+    m_list->SetHeads(heads);
 }
 
 void OnlinePlayersPanel::ShowPlayers(const TOnlinePlayers& players)

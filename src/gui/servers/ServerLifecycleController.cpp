@@ -14,6 +14,7 @@
 #include "gui/toolkit/MessageBox.h"
 
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -165,8 +166,12 @@ void ServerLifecycleController::OnTabChanged()
         if (console) {
             m_console->RefreshConsole();
         } else if (players) {
-            m_playersTabs->setCurrentWidget(m_online);
-            UpdateOnlinePlayers();
+            {
+                // One refresh for the tab, not a second one for its sub-tab.
+                const QSignalBlocker blocker(m_playersTabs.data());
+                m_playersTabs->setCurrentWidget(m_online);
+            }
+            RefreshPlayersTab();
         }
     });
     view->setUpdatesEnabled(true);
@@ -185,7 +190,7 @@ void ServerLifecycleController::OnTabChanged()
 void ServerLifecycleController::OnPlayersSubTab()
 {
     if (ServerOpen() && TabActive(TServPageAccess::Players) && OnlineSubTabActive())
-        ActionGuard::Run([this] { UpdateOnlinePlayers(); });
+        ActionGuard::Run([this] { RefreshPlayersTab(); });
 }
 
 void ServerLifecycleController::OnSessionsChanged()
@@ -209,6 +214,14 @@ void ServerLifecycleController::OnOnlineTick()
         if (online)
             online->ShowPlayers(players);
     });
+}
+
+void ServerLifecycleController::RefreshPlayersTab()
+{
+    if (m_playersRefresh)
+        m_playersRefresh();
+    else
+        UpdateOnlinePlayers();
 }
 
 void ServerLifecycleController::UpdateOnlinePlayers()

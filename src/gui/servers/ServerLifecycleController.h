@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class ConsoleController;
 class ConsolePage;
 class ICommandRunner;
@@ -42,6 +44,9 @@ public:
     void SetTimers(QTimer* consoleUpdate, QTimer* onlineUpdate);
     // "KeepLogs" as read from the local settings.
     void SetKeepLogs(bool keep);
+    // What opening the "Players && Bans" tab, or its "Online Players" sub-tab, refreshes; the
+    // online players alone unless the player lists set their own refresh.
+    void SetPlayersRefresh(std::function<void()> refresh) { m_playersRefresh = std::move(refresh); }
 
     // ILifecycleUi
     bool Confirm(const QString& title, const QString& text) override;
@@ -63,6 +68,7 @@ private:
     void OnConsoleTick();
     void OnOnlineTick();
     void UpdateOnlinePlayers();
+    void RefreshPlayersTab();
     bool ServerOpen() const;
     bool TabActive(TServPageAccess tab) const;
     bool OnlineSubTabActive() const;
@@ -77,4 +83,5 @@ private:
     QTimer* m_consoleTimer = nullptr;
     QTimer* m_onlineTimer = nullptr;
     bool m_viewShown = false;
+    std::function<void()> m_playersRefresh;
 };
