@@ -35,10 +35,12 @@ UPDATE_DIR="$DEMO_DIR/update"
 DATA_HOME="$DEMO_DIR/data"
 mkdir -p "$DEMO_DIR" "$UPDATE_DIR"
 
-# The update service's CA comes first: the program is built to ask that service and trust it.
+# The update service's CA comes first: the program is built to ask that service and trust it. The
+# same service serves the player heads.
 bash tools/update-service/demo-service.sh ca "$UPDATE_DIR"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF \
-    -DVELMORA_UPDATE_SERVICE_URL=https://127.0.0.1:47443/ -DVELMORA_UPDATE_CA_FILE="$UPDATE_DIR/ca.pem"
+    -DVELMORA_UPDATE_SERVICE_URL=https://127.0.0.1:47443/ -DVELMORA_UPDATE_CA_FILE="$UPDATE_DIR/ca.pem" \
+    -DVELMORA_PLAYER_HEAD_URL=https://127.0.0.1:47443 -DVELMORA_PLAYER_HEAD_CA_FILE="$UPDATE_DIR/ca.pem"
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target velmora velmora-update-service velmora-installer
 
 PROGRAM="$BUILD_DIR/src/velmora"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the update service for the demo on 127.0.0.1:47443 (configure Velmora with
 # -DVELMORA_UPDATE_SERVICE_URL=https://127.0.0.1:47443/ to ask it).
+# It also serves the player heads of the demo's players at /helm/NAME (drawn into DIR/heads at start).
 #   demo-service.sh ca DIR                 make DIR/ca.pem etc. once (configure Velmora with
 #                                          -DVELMORA_UPDATE_CA_FILE=DIR/ca.pem so it trusts them)
 #   demo-service.sh start DIR SERVICE_BIN [VERSION [INSTALLER]]
@@ -29,7 +30,8 @@ start)
     bash "$0" ca "$dir"
     bash "$0" stop "$dir"
     "$bin" --port 47443 --cert "$dir/server.pem" --key "$dir/server.key" --version "$version" "${offer[@]}" \
-        --requestLog "$dir/last-request.json" >"$dir/service.log" 2>&1 &
+        --requestLog "$dir/last-request.json" --heads "$dir/heads" --drawHeads Alex,Steve,Griefer42,Notch \
+        >"$dir/service.log" 2>&1 &
     echo $! >"$dir/service.pid"
     for _ in $(seq 50); do
         grep -q "listening on" "$dir/service.log" 2>/dev/null && exit 0

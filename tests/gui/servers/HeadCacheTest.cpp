@@ -133,6 +133,8 @@ private slots:
         TPlayerHeadService head = service();
         if (base == "closed")
             head.BaseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(UpdateServiceProcess::closedPort()));
+        else if (base == "none")
+            head.BaseUrl = QUrl();
         else if (base == "http")
             head.BaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_service.port()));
         if (!trustCa)

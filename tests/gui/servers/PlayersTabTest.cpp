@@ -265,11 +265,11 @@ private slots:
 
         const QRect button = list->ButtonRect(0, 0);
         QTest::mouseMove(list->viewport(), button.center());
-        QCOMPARE(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTRY_COMPARE(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(list->viewport(), QPoint(button.right() + 4, button.center().y()));
-        QCOMPARE(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTRY_COMPARE(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(list->viewport(), QPoint(button.left() - 3, button.center().y()));
-        QCOMPARE(list->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE(list->viewport()->cursor().shape(), Qt::ArrowCursor);
 
         m_runner->reset();
         clickRow(list, 0, -1);
@@ -364,9 +364,9 @@ private slots:
         QCOMPARE(names(online()), (QStringList{"Steve", "Alex"}));
 
         QTest::mouseMove(online()->viewport(), online()->ButtonRect(0, 1).center());
-        QCOMPARE(online()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTRY_COMPARE(online()->viewport()->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(online()->viewport(), online()->ButtonRect(0, 0).center() - QPoint(60, 0));
-        QCOMPARE(online()->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE(online()->viewport()->cursor().shape(), Qt::ArrowCursor);
 
         clickRow(online(), 1, 1); // Kick Alex
         QVERIFY(pane().contains("Kicked Alex: Kicked by an operator"));
