@@ -140,6 +140,13 @@ void ConsoleController::SendToSession(int sessionIndex, const QString& text)
     SendConsoleCommand(m_registry.Sessions.at(sessionIndex).ID, text);
 }
 
+QString ConsoleController::SendToSessionCommand(int sessionIndex, const QString& text) const
+{
+    if (sessionIndex < 0 || sessionIndex >= m_registry.Sessions.size())
+        return QString();
+    return TmuxCommand::SendKeys(m_registry.Sessions.at(sessionIndex).ID, text);
+}
+
 Result<> ConsoleController::RunCommand(const QString& text)
 {
     const QString refusal = Refusal(AccessGuard::WriteCommands);

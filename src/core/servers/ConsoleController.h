@@ -60,6 +60,9 @@ public:
     void SendConsoleCommand(const QString& sessionName, const QString& text);
     // SendConsoleCommand to the session at sessionIndex of the session list, if any.
     void SendToSession(int sessionIndex, const QString& text);
+    // The command line that types text into the session at sessionIndex, for a caller that runs it
+    // as part of a command of its own; empty when the session list holds no such session.
+    QString SendToSessionCommand(int sessionIndex, const QString& text) const;
 
     // The command box's Run: the "Write commands" check, the history, the words start, stop and
     // terminate, then a refresh. A refusal ends it before anything else happens.

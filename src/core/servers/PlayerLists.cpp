@@ -116,27 +116,30 @@ void PlayerLists::Keep(const QString& folder, const QList<TTextFile>& files)
     }
 }
 
-Result<QList<TTextFile>> PlayerLists::Read(const QString& folder, int waitSlot, const QByteArray& stamp,
-                                           const QString& captureId, TCommandResult* capture)
+Result<QList<TTextFile>> PlayerLists::Read(const QString& folder, const QString& send, int waitSlot,
+                                           const QByteArray& stamp, const QString& captureId, TCommandResult* capture)
 {
     using Files = Result<QList<TTextFile>>;
     const QStringList paths = FilePaths(folder);
-    QString command;
+    QString first;
+    if (!send.isEmpty())
+        first = send + "; ";
     if (waitSlot >= 0) {
         // The server rewrites its file a moment after it took the command: wait for the file to
         // differ from what was read before (or for the time to run out).
-        command = "s=" + QuoteValue(QString::fromLatin1(stamp)) + "; p=" + QuotePath(paths.at(waitSlot)) +
-                  "; for i in $(seq " + QString::number(ChangeWaitTenths) +
-                  "); do c=$(md5sum 2>/dev/null < \"$p\") || c=" + text(RemoteFiles::MissingStamp) +
-                  "; [ \"${c%% *}\" != \"$s\" ] && break; sleep 0.1; done; ";
+        first += "s=" + QuoteValue(QString::fromLatin1(stamp)) + "; p=" + QuotePath(paths.at(waitSlot)) +
+                 "; for i in $(seq " + QString::number(ChangeWaitTenths) +
+                 "); do c=$(md5sum 2>/dev/null < \"$p\") || c=" + text(RemoteFiles::MissingStamp) +
+                 "; [ \"${c%% *}\" != \"$s\" ] && break; sleep 0.1; done; ";
     }
-    command += SharedTextFile::ReadAllCommand(paths);
+    QString read = SharedTextFile::ReadAllCommand(paths);
     if (!captureId.isEmpty())
-        command += "; " + TmuxCommand::CapturePane(captureId);
+        read += "; " + TmuxCommand::CapturePane(captureId);
 
     Files files = Files::Conflict(QString());
     for (int attempt = 0; attempt < ReadTries && files.conflict(); ++attempt) {
-        const TCommandResult result = m_runner.Run(command, false);
+        // Only the first try types into the console and waits; a try again only reads.
+        const TCommandResult result = m_runner.Run(attempt == 0 ? first + read : read, false);
         // With the capture last, the exit status is the capture's: the files are there either way.
         const bool ran = result.Failure.isEmpty() && result.Signal.isEmpty();
         if (!ran || (captureId.isEmpty() && !result.ok()))
@@ -151,26 +154,26 @@ Result<QList<TTextFile>> PlayerLists::Read(const QString& folder, int waitSlot, 
     return files;
 }
 
-Result<> PlayerLists::Reload(int waitSlot, const QByteArray& stamp)
+Result<> PlayerLists::Reload()
 {
     TServer server;
     if (!OpenServer(server))
         return Result<>::Ignored();
-    const Result<QList<TTextFile>> files = Read(server.Folder, waitSlot, stamp, QString(), nullptr);
+    const Result<QList<TTextFile>> files = Read(server.Folder, QString(), -1, QByteArray(), QString(), nullptr);
     if (!files)
         return Result<>::From(files);
     Keep(server.Folder, files.value());
     return Result<>::Done();
 }
 
-Result<TOnlinePlayers> PlayerLists::ReloadWithCapture(int waitSlot, const QByteArray& stamp)
+Result<TOnlinePlayers> PlayerLists::ReloadWithCapture(const QString& send, int waitSlot, const QByteArray& stamp)
 {
     TServer server;
     if (!OpenServer(server))
         return Result<TOnlinePlayers>::Ignored();
     const QString captureId = server.Running() ? server.UXID : QString();
     TCommandResult capture;
-    const Result<QList<TTextFile>> files = Read(server.Folder, waitSlot, stamp, captureId, &capture);
+    const Result<QList<TTextFile>> files = Read(server.Folder, send, waitSlot, stamp, captureId, &capture);
     if (!files)
         return Result<TOnlinePlayers>::From(files);
     Keep(server.Folder, files.value());
@@ -182,12 +185,12 @@ Result<TOnlinePlayers> PlayerLists::ReloadWithCapture(int waitSlot, const QByteA
 
 Result<> PlayerLists::LoadPlayerLists()
 {
-    return Reload(-1, QByteArray());
+    return Reload();
 }
 
 Result<TOnlinePlayers> PlayerLists::LoadWithOnlinePlayers()
 {
-    return ReloadWithCapture(-1, QByteArray());
+    return ReloadWithCapture(QString(), -1, QByteArray());
 }
 
 Result<> PlayerLists::CheckTyped(TPlayerList list, const QString& typed)
@@ -238,7 +241,7 @@ Result<> PlayerLists::AddPlayer(TPlayerList list, bool shiftHeld)
             return Result<QList<TPlayerEntry>>(current);
         });
     }
-    return SendCommand(list, server, text(info.AddCommand) + typed);
+    return Result<>::From(SendCommand(list, server, text(info.AddCommand) + typed));
 }
 
 Result<> PlayerLists::CheckRemoveRight(TPlayerList list) const
@@ -283,7 +286,7 @@ Result<> PlayerLists::RemovePlayer(TPlayerList list, int row, bool shiftHeld)
                            "Delete to remove the entry from %2 instead.")
                 .arg(key, text(info.FileName)),
             QStringLiteral("Could not remove the entry"));
-    return SendCommand(list, server, text(info.RemoveCommand) + key);
+    return Result<>::From(SendCommand(list, server, text(info.RemoveCommand) + key));
 }
 
 Result<> PlayerLists::SavePlayerList(TPlayerList list, const QString& folder, const Change& change)
@@ -345,12 +348,14 @@ Result<> PlayerLists::SavePlayerList(TPlayerList list, const QString& folder, co
     return Result<>::Done();
 }
 
-Result<> PlayerLists::SendCommand(TPlayerList list, const TServer& server, const QString& command)
+Result<TOnlinePlayers> PlayerLists::SendCommand(TPlayerList list, const TServer& server, const QString& command)
 {
+    // One command: typed into the console, a wait for the server to rewrite the list's file, the
+    // four files and the console as they are then.
     const int slot = Slot(list);
     const QByteArray stamp = server.Folder == m_folder ? m_loaded[std::size_t(slot)].Stamp : QByteArray();
-    m_console.SendToSession(server.SessionIndex, command);
-    return Reload(stamp.isEmpty() ? -1 : slot, stamp);
+    const QString send = m_console.SendToSessionCommand(server.SessionIndex, command);
+    return ReloadWithCapture(send, send.isEmpty() || stamp.isEmpty() ? -1 : slot, stamp);
 }
 
 Result<TOnlinePlayers> PlayerLists::OnlineAction(AccessGuard guard, const QString& command, const QString& name)
@@ -364,11 +369,13 @@ Result<TOnlinePlayers> PlayerLists::OnlineAction(AccessGuard guard, const QStrin
     QString reason;
     if (PlayerNameCheck::CheckName(name, &reason) == TNameVerdict::Refused)
         return Result<TOnlinePlayers>::Failure(reason, QStringLiteral("Could not send the command"));
-    const bool ban = guard == AccessGuard::BanOnlinePlayer;
-    const int slot = Slot(TPlayerList::BannedPlayers);
-    const QByteArray stamp = ban && server.Folder == m_folder ? m_loaded[std::size_t(slot)].Stamp : QByteArray();
-    m_console.SendToSession(server.SessionIndex, command + name);
-    return ReloadWithCapture(stamp.isEmpty() ? -1 : slot, stamp);
+    // A kick changes no list: nothing to wait for.
+    const TPlayerList list = TPlayerList::BannedPlayers;
+    if (guard == AccessGuard::KickPlayer) {
+        const QString send = m_console.SendToSessionCommand(server.SessionIndex, command + name);
+        return ReloadWithCapture(send, -1, QByteArray());
+    }
+    return SendCommand(list, server, command + name);
 }
 
 Result<TOnlinePlayers> PlayerLists::BanOnlinePlayer(const QString& name)

@@ -108,17 +108,17 @@ private:
     bool OpenServer(TServer& server) const;
     QStringList FilePaths(const QString& folder) const;
     void Keep(const QString& folder, const QList<TTextFile>& files);
-    // The one reading command: optionally a wait for a list's file to change from stamp first,
-    // optionally the capture of the console of id after.
-    Result<QList<TTextFile>> Read(const QString& folder, int waitSlot, const QByteArray& stamp,
+    // The one reading command: optionally a line typed into the console first (send), then a wait
+    // for a list's file to change from stamp; optionally the capture of the console of id after.
+    Result<QList<TTextFile>> Read(const QString& folder, const QString& send, int waitSlot, const QByteArray& stamp,
                                   const QString& captureId, TCommandResult* capture);
-    Result<> Reload(int waitSlot, const QByteArray& stamp);
-    Result<TOnlinePlayers> ReloadWithCapture(int waitSlot, const QByteArray& stamp);
+    Result<> Reload();
+    Result<TOnlinePlayers> ReloadWithCapture(const QString& send, int waitSlot, const QByteArray& stamp);
     // Writes a change into the file: first against the file as it was loaded (one command), and if
     // someone changed it since, merged into what it holds now.
     Result<> SavePlayerList(TPlayerList list, const QString& folder, const Change& change);
     // Types command into the server's console, then reloads the lists once the file of list changed.
-    Result<> SendCommand(TPlayerList list, const TServer& server, const QString& command);
+    Result<TOnlinePlayers> SendCommand(TPlayerList list, const TServer& server, const QString& command);
     Result<TOnlinePlayers> OnlineAction(AccessGuard guard, const QString& command, const QString& name);
     Result<> CheckTyped(TPlayerList list, const QString& text);
 

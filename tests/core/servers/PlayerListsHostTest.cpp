@@ -451,9 +451,9 @@ private slots:
         rig.runner.reset();
         rig.ui.texts = {typed};
         QVERIFY(rig.lists.AddPlayer(which, false));
-        QVERIFY(pane().contains(added));
-        // Typed into the console, the console refreshed, the lists read once the file changed.
-        QCOMPARE(rig.runner.count(), 3);
+        QVERIFY(waitFor([&] { return pane().contains(added); }));
+        // One command: typed into the console, the lists read once the file changed, the console.
+        QCOMPARE(rig.runner.count(), 1);
         QCOMPARE(rig.runner.count("send-keys"), 1);
         QCOMPARE(rig.shown(which), QStringList{typed});
         // The server's own entry, with its own fields.
@@ -461,8 +461,8 @@ private slots:
 
         rig.runner.reset();
         QVERIFY(rig.lists.RemovePlayer(which, 0, false));
-        QVERIFY(pane().contains(removed));
-        QCOMPARE(rig.runner.count(), 3);
+        QVERIFY(waitFor([&] { return pane().contains(removed); }));
+        QCOMPARE(rig.runner.count(), 1);
         QVERIFY(rig.shown(which).isEmpty());
         QVERIFY(!file(Files[list]).contains(typed));
     }
@@ -546,9 +546,10 @@ private slots:
         rig.runner.reset();
         const Result<TOnlinePlayers> kicked = rig.lists.KickPlayer("Alex");
         QVERIFY(kicked);
-        QVERIFY(pane().contains("Kicked Alex: Kicked by an operator"));
-        // Typed, the console refreshed, then the lists with the console.
-        QCOMPARE(rig.runner.count(), 3);
+        // Typed, then the lists with the console, in one command.
+        QCOMPARE(rig.runner.count(), 1);
+        QCOMPARE(rig.runner.count("send-keys"), 1);
+        QVERIFY(waitFor([&] { return pane().contains("Kicked Alex: Kicked by an operator"); }));
         QVERIFY(waitFor([&] { return rig.lists.LoadWithOnlinePlayers().value().Players == QStringList{"Steve"}; }));
 
         const Result<TOnlinePlayers> banned = rig.lists.BanOnlinePlayer("Steve");
