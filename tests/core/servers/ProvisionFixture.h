@@ -9,6 +9,7 @@
 #include "core/servers/ServerRegistry.h"
 #include "core/servers/SoftwareLibrary.h"
 #include "core/transport/ICommandRunner.h"
+#include "TestHost.h"
 
 #include <QList>
 #include <QStringList>
@@ -105,6 +106,44 @@ inline TAccess limited(TMainPermsSet perms, TServAccessSet actions)
     access.FDefaultAccess.ViewServer = true;
     access.FDefaultAccess.SettingsAccess = actions;
     return access;
+}
+
+// Every entry of ~/Servers but the temporary folder and lock files: path, type, permission bits and,
+// for files, size. What an action left alone reads the same before and after it.
+inline QStringList snapshot(const TestHost& host)
+{
+    QByteArray out;
+    host.shell("cd ~/Servers && find . -path ./Data/Temp -prune -o ! -name '.*.lock' \\( -type f -printf "
+               "'%p|f|%m|%s\\n' -o -printf '%p|%y|%m\\n' \\) | LC_ALL=C sort",
+               &out);
+    return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+}
+
+// The entries of a snapshot outside the given paths (each with what lies below it).
+inline QStringList without(const QStringList& entries, const QStringList& paths)
+{
+    QStringList kept;
+    for (const QString& entry : entries) {
+        const QString path = entry.section('|', 0, 0);
+        bool removed = false;
+        for (const QString& gone : paths)
+            removed = removed || path == gone || path.startsWith(gone + "/");
+        if (!removed)
+            kept << entry;
+    }
+    return kept;
+}
+
+inline QByteArray hostFile(const TestHost& host, const QString& relative)
+{
+    QByteArray out;
+    host.shell("cat -- ~/" + relative, &out);
+    return out;
+}
+
+inline bool hostExists(const TestHost& host, const QString& relative)
+{
+    return host.shell("test -e ~/" + relative + " || test -L ~/" + relative) == 0;
 }
 
 } // namespace provision_fixture
