@@ -1,6 +1,7 @@
 #include "gui/app/AppShell.h"
 
 #include "core/access/AccountStore.h"
+#include "core/access/Authenticator.h"
 #include "core/access/LoginState.h"
 #include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
@@ -15,11 +16,13 @@
 #include "gui/chat/ChatController.h"
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
+#include "gui/servers/ManagementController.h"
 #include "gui/servers/ServerController.h"
 #include "gui/servers/ServerLifecycleController.h"
 #include "gui/servers/ServerListPanel.h"
 #include "gui/servers/ServersPage.h"
 #include "gui/servers/ServerView.h"
+#include "gui/servers/SoftwareController.h"
 #include "gui/toolkit/ActionGuard.h"
 #include "gui/toolkit/SplashStatus.h"
 #include "gui/toolkit/SplashWindow.h"
@@ -56,6 +59,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WireConfigEditor();
     WireAccounts();
     WireChat();
+    WireProvisioning();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -68,6 +72,8 @@ AppShell::~AppShell()
     SplashStatusSinks::SetSplash(nullptr);
     delete m_chat;
     delete m_configEditor;
+    delete m_management;
+    delete m_software;
     delete m_lifecycle;
     delete m_servers;
     delete m_users;
@@ -163,6 +169,17 @@ void AppShell::WireChat()
     connect(m_logins, &LoginFlow::addOnlineRequested, m_chat, ActionGuard::Guarded([this] { m_chat->AddOnline(); }));
     connect(m_logins, &LoginFlow::removeOnlineRequested, m_chat,
             ActionGuard::Guarded([this] { m_chat->RemoveOnline(); }));
+}
+
+void AppShell::WireProvisioning()
+{
+    m_admin = std::make_unique<Authenticator>();
+    m_software = new SoftwareController(*m_runner, *m_files, *m_servers, *m_admin, this);
+    m_management = new ManagementController(*m_runner, *m_files, *m_servers, *m_software, *m_admin, this);
+    m_management->SetDialogParent(m_main);
+    connect(m_main, &MainWindow::createServerRequested, m_management, &ManagementController::CreateNewServer);
+    connect(m_logins, &LoginFlow::reloadSoftwareRequested, m_software,
+            ActionGuard::Guarded([this] { m_software->ReloadSoftware(); }));
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

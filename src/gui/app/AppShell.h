@@ -10,13 +10,16 @@
 class AccountStore;
 class AppTimers;
 class ChatController;
+class Authenticator;
 class ConfigEditorController;
 class LoginController;
 class LoginFlow;
 class MainWindow;
+class ManagementController;
 class RemoteFiles;
 class ServerController;
 class ServerLifecycleController;
+class SoftwareController;
 class SplashWindow;
 class TCommandRunner;
 class TransferWindow;
@@ -62,6 +65,12 @@ public:
     ConfigEditorController* ConfigEditing() const { return m_configEditor; }
     // The user chat, its poll and indicator, and the online list of account logins.
     ChatController* Chat() const { return m_chat; }
+    // The "Server Software" tab and the software library.
+    SoftwareController* Software() const { return m_software; }
+    // "Create new server" and the "Server Management" tab.
+    ManagementController* Management() const { return m_management; }
+    // Authenticate of the administrator tasks.
+    Authenticator& Admin() { return *m_admin; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -94,6 +103,8 @@ private:
     void WireAccounts();
     // The chat page, MessageUpdater and ButtonCooldown, the new-message indicator, the online list.
     void WireChat();
+    // The software tab and library, "Create new server" and the "Server Management" tab.
+    void WireProvisioning();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -111,6 +122,9 @@ private:
     ConfigEditorController* m_configEditor = nullptr;
     UsersController* m_users = nullptr;
     ChatController* m_chat = nullptr;
+    SoftwareController* m_software = nullptr;
+    ManagementController* m_management = nullptr;
+    std::unique_ptr<Authenticator> m_admin;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;
