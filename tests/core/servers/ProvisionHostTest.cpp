@@ -349,6 +349,23 @@ private slots:
         QCOMPARE(infoConf(), Pristine);
     }
 
+    // Lines another copy of the program wrote since this one read the registry stay, whatever this
+    // one creates, clones or deletes.
+    void linesOfOthersAreKept()
+    {
+        m_host.shell("echo 'Other,other,other,vanilla_1.20.1.jar' >> ~/Servers/Data/info.conf");
+        QVERIFY(m_rig->provisioning.CreateServer("Epic", "epic", "Epic", "paper_1.20.4.jar"));
+        QVERIFY(m_rig->open("lobby"));
+        QVERIFY(m_rig->provisioning.Clone(false));
+        QVERIFY(m_rig->open("creative"));
+        QVERIFY(m_rig->provisioning.Delete());
+        QCOMPARE(infoConf(), Comment + "Lobby,lobby,lobby,paper_1.20.4.jar\n"
+                                       "Survival World,survival,survival-world,paper_1.20.4.jar\n"
+                                       "Other,other,other,vanilla_1.20.1.jar\n"
+                                       "Epic,epic,Epic,paper_1.20.4.jar\n"
+                                       "Lobby - Clone,lobby1,lobby1,paper_1.20.4.jar\n");
+    }
+
     // The registry cannot be written: the folder and script that went aside come back.
     void deleteRefusedByTheRegistryIsUndone()
     {
