@@ -61,10 +61,7 @@ QString ServerNames::CheckName(const QString& name)
 
 QString ServerNames::CheckID(const QString& id)
 {
-    QString error = InfoConf::CheckID(id);
-    if (error.isEmpty() && hasControl(id))
-        error = QStringLiteral("A server ID cannot contain control characters.");
-    return error;
+    return InfoConf::CheckID(id);
 }
 
 bool ServerNames::Reserved(const QString& folder)
@@ -75,8 +72,6 @@ bool ServerNames::Reserved(const QString& folder)
 QString ServerNames::CheckFolder(const QString& folder)
 {
     QString error = InfoConf::CheckFolder(folder);
-    if (error.isEmpty() && hasControl(folder))
-        error = QStringLiteral("A folder name cannot contain control characters.");
     if (error.isEmpty() && Reserved(folder))
         error = QStringLiteral("The folder name \"%1\" belongs to the ~/Servers tree itself; choose another one.")
                     .arg(folder);

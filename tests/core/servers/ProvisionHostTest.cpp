@@ -264,8 +264,8 @@ private slots:
     }
 
     // Whatever the registry holds as a folder, a delete never removes anything but that one
-    // server's own folder: values that are no plain folder are refused, links are refused, names
-    // with shell characters are names.
+    // server's own folder: values that are no plain folder or hold shell characters are refused,
+    // links are refused, other odd names are names.
     void hostileFoldersRemoveNothing_data()
     {
         QTest::addColumn<QString>("folder");
@@ -296,11 +296,11 @@ private slots:
                               << ""
                               << "";
         QTest::newRow("home variable") << "$HOME"
-                                       << ""
-                                       << "";
+                                       << "" << unsafe;
         QTest::newRow("command") << "$(touch pwned)"
-                                 << ""
-                                 << "";
+                                 << "" << unsafe;
+        QTest::newRow("backquote command") << "`touch pwned`"
+                                           << "" << unsafe;
         QTest::newRow("link to the tree") << "tree"
                                           << "ln -s ~/Servers ~/Servers/tree" << link;
         QTest::newRow("link to a server") << "other"

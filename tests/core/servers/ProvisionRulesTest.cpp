@@ -114,6 +114,16 @@ private slots:
                                   << "" << false;
         QTest::newRow("id tab") << "id"
                                 << "a\tb" << false;
+        QTest::newRow("id space") << "id"
+                                  << "a b" << false;
+        QTest::newRow("id dot") << "id"
+                                << "a.b" << false;
+        QTest::newRow("id quote") << "id"
+                                  << "x';touch p;'" << false;
+        QTest::newRow("id dollar") << "id"
+                                   << "$(id)" << false;
+        QTest::newRow("id other letters") << "id"
+                                          << "wörld" << true;
         QTest::newRow("folder plain") << "folder"
                                       << "Epic-Server" << true;
         QTest::newRow("folder empty") << "folder"
@@ -138,6 +148,16 @@ private slots:
                                            << "a\nb" << false;
         QTest::newRow("folder escape") << "folder"
                                        << "a\x1b[2Jb" << false;
+        QTest::newRow("folder quote") << "folder"
+                                      << "a\"b" << false;
+        QTest::newRow("folder dollar") << "folder"
+                                       << "$(touch p)" << false;
+        QTest::newRow("folder backquote") << "folder"
+                                          << "a`id`" << false;
+        QTest::newRow("folder backslash") << "folder"
+                                          << "a\\b" << false;
+        QTest::newRow("folder blank") << "folder"
+                                      << "My Server" << true;
         QTest::newRow("software jar") << "software"
                                       << "Paper.JAR" << true;
         QTest::newRow("software slash") << "software"

@@ -286,7 +286,8 @@ private slots:
                                    << "A folder name must be a single folder directly under ~/Servers.";
         QTest::newRow("slash in id") << "Epic"
                                      << "a/b"
-                                     << "Epic" << false << "A server ID cannot contain \":\", \".\" or \"/\".";
+                                     << "Epic" << false
+                                     << "A server ID can hold only letters, digits, \"-\" and \"_\".";
     }
     void createDialogEnabling()
     {
