@@ -1,9 +1,9 @@
 #include "core/app/LoginFlow.h"
 
+#include "core/access/AccountStore.h"
 #include "core/access/LoginKey.h"
 #include "core/access/LoginState.h"
 #include "core/access/SavedLogins.h"
-#include "core/access/AccountStore.h"
 #include "core/app/ILoginUi.h"
 #include "core/platform/LocalUserName.h"
 #include "core/transport/CommandRunner.h"
@@ -217,15 +217,7 @@ void LoginFlow::LoginDone()
 
 Result<> LoginFlow::Authenticate()
 {
-    switch (m_authenticator.Authenticate(m_state.Access())) {
-    case AuthOutcome::Granted:
-        return Result<>::Done();
-    case AuthOutcome::Refused:
-        return Result<>::Refused(Authenticator::RefusalText());
-    case AuthOutcome::Declined:
-        break;
-    }
-    return Result<>::Cancelled();
+    return m_authenticator.Require(m_state.Access());
 }
 
 void LoginFlow::LogOff()

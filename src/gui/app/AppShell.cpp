@@ -1,7 +1,6 @@
 #include "gui/app/AppShell.h"
 
 #include "core/access/AccountStore.h"
-#include "core/access/Authenticator.h"
 #include "core/access/LoginState.h"
 #include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
@@ -173,9 +172,8 @@ void AppShell::WireChat()
 
 void AppShell::WireProvisioning()
 {
-    m_admin = std::make_unique<Authenticator>();
-    m_software = new SoftwareController(*m_runner, *m_files, *m_servers, *m_admin, this);
-    m_management = new ManagementController(*m_runner, *m_files, *m_servers, *m_software, *m_admin, this);
+    m_software = new SoftwareController(*m_runner, *m_files, *m_servers, m_logins->Admin(), this);
+    m_management = new ManagementController(*m_runner, *m_files, *m_servers, *m_software, m_logins->Admin(), this);
     m_management->SetDialogParent(m_main);
     connect(m_main, &MainWindow::createServerRequested, m_management, &ManagementController::CreateNewServer);
     connect(m_logins, &LoginFlow::reloadSoftwareRequested, m_software,

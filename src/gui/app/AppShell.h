@@ -10,7 +10,6 @@
 class AccountStore;
 class AppTimers;
 class ChatController;
-class Authenticator;
 class ConfigEditorController;
 class LoginController;
 class LoginFlow;
@@ -69,8 +68,6 @@ public:
     SoftwareController* Software() const { return m_software; }
     // "Create new server" and the "Server Management" tab.
     ManagementController* Management() const { return m_management; }
-    // Authenticate of the administrator tasks.
-    Authenticator& Admin() { return *m_admin; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -124,7 +121,6 @@ private:
     ChatController* m_chat = nullptr;
     SoftwareController* m_software = nullptr;
     ManagementController* m_management = nullptr;
-    std::unique_ptr<Authenticator> m_admin;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;
