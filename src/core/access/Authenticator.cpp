@@ -33,3 +33,16 @@ AuthOutcome Authenticator::Authenticate(const TAccess& access)
     m_lastLogin = m_clock();
     return AuthOutcome::Granted;
 }
+
+Result<> Authenticator::Require(const TAccess& access)
+{
+    switch (Authenticate(access)) {
+    case AuthOutcome::Granted:
+        return Result<>::Done();
+    case AuthOutcome::Refused:
+        return Result<>::Refused(RefusalText());
+    case AuthOutcome::Declined:
+        break;
+    }
+    return Result<>::Cancelled();
+}

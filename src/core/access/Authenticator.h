@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access/TAccess.h"
+#include "core/platform/Result.h"
 
 #include <functional>
 #include <QDateTime>
@@ -29,6 +30,9 @@ public:
     void SetClock(Clock clock);
 
     AuthOutcome Authenticate(const TAccess& access);
+    // Authenticate as the result of an administrator task's guard: Refused with the refusal text,
+    // Cancelled when the security login was not made, else Done.
+    Result<> Require(const TAccess& access);
     // The text of the "Access error" box for AuthOutcome::Refused.
     static QString RefusalText();
 

@@ -239,15 +239,7 @@ void LoginFlow::LoginDone()
 
 Result<> LoginFlow::Authenticate()
 {
-    switch (m_authenticator.Authenticate(m_state.Access())) {
-    case AuthOutcome::Granted:
-        return Result<>::Done();
-    case AuthOutcome::Refused:
-        return Result<>::Refused(Authenticator::RefusalText());
-    case AuthOutcome::Declined:
-        break;
-    }
-    return Result<>::Cancelled();
+    return m_authenticator.Require(m_state.Access());
 }
 
 void LoginFlow::LogOff()

@@ -16,11 +16,13 @@
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
 #include "gui/servers/PlayerListsController.h"
+#include "gui/servers/ManagementController.h"
 #include "gui/servers/ServerController.h"
 #include "gui/servers/ServerLifecycleController.h"
 #include "gui/servers/ServerListPanel.h"
 #include "gui/servers/ServersPage.h"
 #include "gui/servers/ServerView.h"
+#include "gui/servers/SoftwareController.h"
 #include "gui/toolkit/ActionGuard.h"
 #include "gui/toolkit/SplashStatus.h"
 #include "gui/toolkit/SplashWindow.h"
@@ -58,6 +60,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WireAccounts();
     WireChat();
     WirePlayers();
+    WireProvisioning();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -71,6 +74,8 @@ AppShell::~AppShell()
     delete m_chat;
     delete m_configEditor;
     delete m_players;
+    delete m_management;
+    delete m_software;
     delete m_lifecycle;
     delete m_servers;
     delete m_users;
@@ -171,6 +176,16 @@ void AppShell::WireChat()
 void AppShell::WirePlayers()
 {
     m_players = new PlayerListsController(*m_runner, *m_files, *m_servers, *m_lifecycle, this);
+}
+
+void AppShell::WireProvisioning()
+{
+    m_software = new SoftwareController(*m_runner, *m_files, *m_servers, m_logins->Admin(), this);
+    m_management = new ManagementController(*m_runner, *m_files, *m_servers, *m_software, m_logins->Admin(), this);
+    m_management->SetDialogParent(m_main);
+    connect(m_main, &MainWindow::createServerRequested, m_management, &ManagementController::CreateNewServer);
+    connect(m_logins, &LoginFlow::reloadSoftwareRequested, m_software,
+            ActionGuard::Guarded([this] { m_software->ReloadSoftware(); }));
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -15,9 +15,11 @@ class LoginController;
 class LoginFlow;
 class MainWindow;
 class PlayerListsController;
+class ManagementController;
 class RemoteFiles;
 class ServerController;
 class ServerLifecycleController;
+class SoftwareController;
 class SplashWindow;
 class TCommandRunner;
 class TransferWindow;
@@ -65,6 +67,10 @@ public:
     ChatController* Chat() const { return m_chat; }
     // The player lists, bans and heads of the "Players && Bans" tab.
     PlayerListsController* Players() const { return m_players; }
+    // The "Server Software" tab and the software library.
+    SoftwareController* Software() const { return m_software; }
+    // "Create new server" and the "Server Management" tab.
+    ManagementController* Management() const { return m_management; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -99,6 +105,8 @@ private:
     void WireChat();
     // The four player lists beside the online players, with the Ban and Kick buttons and the heads.
     void WirePlayers();
+    // The software tab and library, "Create new server" and the "Server Management" tab.
+    void WireProvisioning();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -117,6 +125,8 @@ private:
     UsersController* m_users = nullptr;
     ChatController* m_chat = nullptr;
     PlayerListsController* m_players = nullptr;
+    SoftwareController* m_software = nullptr;
+    ManagementController* m_management = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;
