@@ -47,7 +47,13 @@ class BenchUi : public ILifecycleUi
 public:
     explicit BenchUi(ServerRegistry& registry) : m_registry(registry) {}
     bool Confirm(const QString&, const QString&) override { return true; }
-    void StatusPoll() override { m_registry.StatusPoll(); }
+    // Queued in the window; here it runs at once, which costs the same on the wire.
+    void SubmitStatusPoll(std::function<void(bool)> done) override
+    {
+        const bool polled = m_registry.StatusPoll().ok();
+        if (done)
+            done(polled);
+    }
     void RefreshServerView() override {}
 
 private:
@@ -256,10 +262,11 @@ int main(int argc, char* argv[])
               measure([&] { printLines(testHost, "lobby", (line += 5), 5); }, [&] { console.RefreshConsole(); }),
               "(5 new lines per tick)");
 
-        // Start of creative until the registry reads it Started. The state shows at the refresh
-        // thread's next poll, 0 to 3 s after the start, then one poll.
+        // Start of creative until the registry reads it Started. When the start does not poll by
+        // itself, the state shows at the refresh thread's next poll, 0 to 3 s after the start.
         registry.SelectedIndex = creative;
         std::vector<double> polls;
+        int periodicPolls = 0;
         Figures start = measure(
             [&] {
                 testHost.shell("tmux kill-session -t '=creative' 2>/dev/null");
@@ -269,12 +276,16 @@ int main(int argc, char* argv[])
                 lifecycle.Start();
                 QElapsedTimer poll;
                 poll.start();
-                while (registry.GetState(creative) != TServState::Started)
+                while (registry.GetState(creative) != TServState::Started) {
                     registry.StatusPoll();
+                    ++periodicPolls;
+                }
                 polls.push_back(double(poll.nsecsElapsed()) / 1e6);
             });
         print("Start -> \"Running\"", trip, start,
-              QString("+ 0-3000 ms until the next periodic poll (poll %1 ms)").arg(Bench::Median(polls), 0, 'f', 1));
+              periodicPolls == 0 ? QString("(polled by the start itself)")
+                                 : QString("+ 0-3000 ms until the next periodic poll (poll %1 ms)")
+                                       .arg(Bench::Median(polls), 0, 'f', 1));
         testHost.shell("tmux kill-session -t '=creative' 2>/dev/null");
 
         registry.SelectedIndex = lobby;

@@ -135,17 +135,20 @@ void ServerController::StatusPoll()
         throw std::runtime_error(poll.error().toStdString());
 }
 
-void ServerController::SubmitStatusPoll(std::function<void(const QString&)> failed)
+void ServerController::SubmitStatusPoll(std::function<void(const QString&)> failed,
+                                        std::function<void(bool polled)> done)
 {
     QPointer<ServerController> self(this);
     m_runner.Submit(QString::fromLatin1(SessionList::ListCommand),
-                    [self, failed = std::move(failed)](const TCommandResult& listing) {
+                    [self, failed = std::move(failed), done = std::move(done)](const TCommandResult& listing) {
                         if (!self)
                             return;
                         const Result<bool> poll = self->m_registry.ApplyStatusPoll(listing);
                         self->ApplyStatusPoll(poll);
                         if (!poll.ok() && failed)
                             failed(poll.error());
+                        if (done)
+                            done(poll.ok());
                     });
 }
 

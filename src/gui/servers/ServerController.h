@@ -51,12 +51,13 @@ public:
     void RepaintServerList();
     // Shows the open server's tabs by the user's page rights.
     void ApplyPageAccess();
-    // The status poll of a stop or restart and after a terminate. Throws std::runtime_error when
-    // the session listing cannot be read.
+    // A status poll that waits for its answer. Throws std::runtime_error when the session listing
+    // cannot be read.
     void StatusPoll();
-    // The status poll of the background refresh thread: the listing is queued and applied when it
-    // comes; failed gets the message when it cannot be read (the thread pauses and says so).
-    void SubmitStatusPoll(std::function<void(const QString&)> failed);
+    // The status poll of the background refresh thread and of the lifecycle actions: the listing is
+    // queued and applied when it comes; failed gets the message when it cannot be read (the thread
+    // pauses and says so); done, when set, is called after it, with whether the listing was read.
+    void SubmitStatusPoll(std::function<void(const QString&)> failed, std::function<void(bool polled)> done = {});
 
 signals:
     // The server view (true) or the "No server selected" hint (false) is to show.

@@ -103,9 +103,9 @@ bool ServerLifecycleController::Confirm(const QString& title, const QString& tex
     return ShowDialog(title, text, TDialogKind::Question, TDialogButtons::YesNo) == mrYes;
 }
 
-void ServerLifecycleController::StatusPoll()
+void ServerLifecycleController::SubmitStatusPoll(std::function<void(bool polled)> done)
 {
-    m_servers.StatusPoll();
+    m_servers.SubmitStatusPoll({}, std::move(done));
 }
 
 void ServerLifecycleController::RefreshServerView()
