@@ -3,7 +3,8 @@
 //
 //   login + first list   SshLogin::Connect, then ServerRegistry::ReloadServers (LoginDone's reload)
 //   open a server        what ServerController::SelectServer reads (the information page)
-//   status poll          the refresh thread's poll when nothing changed
+//   status poll          the refresh thread's poll when nothing changed (a server open, its console
+//                        tab open)
 //   poll after a change  the poll when a server started meanwhile, with what it refreshes (the open
 //                        server's information page and, its tab being open, the console)
 //   console idle / busy  one console tick of a running server whose pane holds 2,000 lines, with
@@ -18,6 +19,7 @@
 #include "core/servers/ServerLifecycle.h"
 #include "core/servers/ServerRegistry.h"
 #include "core/servers/SessionList.h"
+#include "core/servers/StatusPollBatch.h"
 #include "core/transport/CommandRunner.h"
 #include "core/transport/SshLogin.h"
 #include "CountingRunner.h"
@@ -233,8 +235,24 @@ int main(int argc, char* argv[])
                   registry.LoadPropertyCache(lobby);
               }));
 
+        // The window's poll (ServerController::SubmitStatusPoll and what it repaints), run in place.
+        auto windowPoll = [&] {
+            StatusPollBatch batch(registry, true);
+            batch.Parse(s.counting->Run(batch.Command(), true));
+            const Result<bool> poll = registry.ApplyStatusPoll(batch.Listing());
+            if (!poll.ok() || !poll.value())
+                return;
+            if (batch.HasProperties())
+                registry.PropertyCacheFromAnswer(registry.SelectedIndex, batch.Properties());
+            else
+                registry.LoadPropertyCache(registry.SelectedIndex);
+            if (batch.HasCapture())
+                console.ApplyCapture(batch.Capture());
+            else
+                console.RefreshConsole();
+        };
         registry.SelectedIndex = lobby;
-        print("status poll", trip, measure({}, [&] { registry.StatusPoll(); }));
+        print("status poll", trip, measure({}, windowPoll));
 
         // Another server started since the last poll; the console tab of the lobby is open.
         bool started = false;
@@ -244,13 +262,7 @@ int main(int argc, char* argv[])
                       host(testHost, started ? "tmux kill-session -t '=creative'" : "~/Servers/Services/creative.sh");
                       started = !started;
                   },
-                  [&] {
-                      const Result<bool> poll = registry.StatusPoll();
-                      if (poll.ok() && poll.value()) {
-                          registry.LoadPropertyCache(registry.SelectedIndex);
-                          console.RefreshConsole();
-                      }
-                  }));
+                  windowPoll));
         testHost.shell("tmux kill-session -t '=creative' 2>/dev/null");
         registry.StatusPoll();
 

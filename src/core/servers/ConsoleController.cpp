@@ -112,6 +112,17 @@ void ConsoleController::SubmitRefreshConsole(std::function<void()> done)
     });
 }
 
+void ConsoleController::ApplyCapture(const TCommandResult& capture)
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size())
+        return;
+    TConsoleText text;
+    const bool show = m_registry.Servers.at(index).Running() ? CaptureView(capture, text) : OfflineView(text);
+    if (show)
+        Show(text);
+}
+
 void ConsoleController::SendConsoleCommand(const QString& sessionName, const QString& text)
 {
     bool exists = false;

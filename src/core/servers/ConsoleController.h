@@ -51,6 +51,9 @@ public:
     // The same in the background (the console timer): the capture is queued and applied when it
     // comes, then done runs; an answer for a server that is no longer open is dropped, done with it.
     void SubmitRefreshConsole(std::function<void()> done = {});
+    // The refresh with a capture of the open server's pane that came with another command (the
+    // status poll); a server without a session shows as offline.
+    void ApplyCapture(const TCommandResult& capture);
 
     // Types text into the session, then refreshes the console; nothing happens unless the host's
     // session list holds that session.

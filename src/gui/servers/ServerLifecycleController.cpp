@@ -190,7 +190,12 @@ void ServerLifecycleController::OnPlayersSubTab()
 
 void ServerLifecycleController::OnSessionsChanged()
 {
-    if (ServerOpen() && TabActive(TServPageAccess::Console))
+    if (!ServerOpen() || !TabActive(TServPageAccess::Console))
+        return;
+    // The poll that saw the change brought the console along when it could.
+    if (m_servers.PollCapture())
+        m_console->ApplyCapture(*m_servers.PollCapture());
+    else
         m_console->SubmitRefreshConsole();
 }
 
