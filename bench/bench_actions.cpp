@@ -266,12 +266,19 @@ int main(int argc, char* argv[])
         testHost.shell("tmux kill-session -t '=creative' 2>/dev/null");
         registry.StatusPoll();
 
+        // The console timer's tick (queued, answered on the event loop).
+        auto consoleTick = [&] {
+            bool done = false;
+            console.SubmitRefreshConsole([&] { done = true; });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        };
         console.Reset();
-        console.RefreshConsole();
-        print("console idle", trip, measure({}, [&] { console.RefreshConsole(); }), "(per tick)");
+        consoleTick();
+        print("console idle", trip, measure({}, consoleTick), "(per tick)");
         int line = 100000;
         print("console busy", trip,
-              measure([&] { printLines(testHost, "lobby", (line += 5), 5); }, [&] { console.RefreshConsole(); }),
+              measure([&] { printLines(testHost, "lobby", (line += 5), 5); }, consoleTick),
               "(5 new lines per tick)");
 
         // Start of creative until the registry reads it Started. When the start does not poll by

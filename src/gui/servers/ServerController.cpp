@@ -12,6 +12,8 @@
 #include "gui/toolkit/ActionGuard.h"
 #include "gui/toolkit/MessageBox.h"
 
+#include <QTabWidget>
+
 #include <stdexcept>
 
 ServerController::ServerController(ICommandRunner& runner, RemoteFiles& files, const TAccess& access, QObject* parent)
