@@ -338,8 +338,7 @@ private slots:
                 came = true;
                 polled = ok;
             });
-            QTest::qWaitFor([&] { return came; }, 10000);
-            return polled;
+            return QTest::qWaitFor([&] { return came; }, 10000) && polled;
         };
         QVERIFY(poll());
         QCOMPARE(m_counter->count(), 1);
