@@ -1,24 +1,23 @@
-// Upload and download of one file through Velmora's remote files and, in the same run, through
-// OpenSSH's scp (on a shared master connection, so neither side pays for a handshake), to the same
-// host. Prints MB/s of each and the ratio Velmora/scp.
+// Upload and download of one file through Velmora's remote files, OpenSSH's scp and raw bytes through
+// one ssh channel (`ssh host 'cat > f'`, `ssh host 'cat f'`), taken in turns in one run, at loopback
+// (the host's own port) and through a relay that adds a round trip. OpenSSH works on a shared master connection, so
+// that neither side pays for a handshake. Prints MB/s (1 MB = 2^20 bytes), the ratio Velmora/scp and the peak resident
+// memory of this process during Velmora's transfers.
+//
+//   bench_remotefs [--sizes 50,1024] (MiB) [--rtt 0,50] [--rounds 3]
+#include "BenchSupport.h"
 #include "core/remotefs/RemoteFiles.h"
 #include "core/transport/CommandRunner.h"
-#include "core/transport/SshExec.h"
-#include "core/transport/SshSession.h"
-#include "TestHost.h"
+#include "DelayRelay.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -33,11 +32,27 @@ QByteArray fileMd5(const QString& path)
     return hash.result().toHex();
 }
 
-// Best of the rounds, in MB/s (1 MB = 2^20 bytes); a failed round ends the benchmark.
-double bestRate(int rounds, qint64 bytes, const std::function<bool()>& run, const char* what)
+void makeFile(const QString& path, qint64 megabytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (qint64 i = 0; i < megabytes; ++i) {
+        generator.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        file.write(block);
+    }
+}
+
+struct Rates
 {
     std::vector<double> rates;
-    for (int i = 0; i < rounds; ++i) {
+    double peakMiB = 0;
+
+    void Time(qint64 bytes, const std::function<bool()>& run, const char* what, bool memory = false)
+    {
+        if (memory)
+            Bench::ResetPeakMemory();
         QElapsedTimer timer;
         timer.start();
         if (!run()) {
@@ -45,113 +60,89 @@ double bestRate(int rounds, qint64 bytes, const std::function<bool()>& run, cons
             exit(1);
         }
         rates.push_back(double(bytes) / (1024.0 * 1024.0) / (double(timer.nsecsElapsed()) / 1e9));
+        if (memory)
+            peakMiB = qMax(peakMiB, Bench::PeakMemoryMiB());
     }
-    return *std::max_element(rates.begin(), rates.end());
-}
+    double Median() const { return Bench::Median(rates); }
+};
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? atoi(argv[1]) : 50;
-    const int rounds = argc > 2 ? atoi(argv[2]) : 3;
-    const qint64 size = megabytes * 1024 * 1024;
-    TestHost host;
+    const QStringList arguments = app.arguments();
+    const QList<int> sizes = DelayRelay::ParseRoundTrips(Bench::Option(arguments, "--sizes"), {50, 1024});
+    const QList<int> trips = DelayRelay::ParseRoundTrips(Bench::Option(arguments, "--rtt"), {0, 50});
+    const int rounds = Bench::Option(arguments, "--rounds", "3").toInt();
+    const TestHost host = Bench::LoadHost();
+
+    DelayRelay relay(host.host, host.port);
     QString error;
-    if (!TestHost::load(host, &error)) {
+    if (!relay.Start(&error)) {
         fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-
     QTemporaryDir dir;
     const QString source = dir.filePath("source.bin");
-    {
-        QFile file(source);
-        file.open(QIODevice::WriteOnly);
-        QByteArray block(1024 * 1024, Qt::Uninitialized);
-        QRandomGenerator generator(7);
-        for (qint64 i = 0; i < megabytes; ++i) {
-            generator.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-            file.write(block);
+    const QString back = dir.filePath("back.bin");
+
+    printf("load before: %s\n", qPrintable(Bench::MachineLoad()));
+    printf("%-6s %-7s | %-9s %8s %8s %8s %6s | %-9s %8s %8s %8s %6s | %s\n", "size", "rtt", "upload", "velmora", "scp",
+           "cat", "v/scp", "download", "velmora", "scp", "cat", "v/scp", "velmora peak RSS");
+    for (const int megabytes : sizes) {
+        const qint64 size = qint64(megabytes) * 1024 * 1024;
+        makeFile(source, megabytes);
+        const QByteArray sum = fileMd5(source);
+        for (const int trip : trips) {
+            // Loopback is the host's own port; a round trip goes through the relay.
+            relay.SetRoundTrip(trip);
+            const quint16 port = trip == 0 ? host.port : relay.Port();
+            ISshSessionPtr session = Bench::Connect(host, port);
+            TCommandRunner runner;
+            runner.SetActiveExec(NewSshExec(session));
+            RemoteFiles files(runner);
+            Bench::OpenSsh openssh(host, port);
+            if (!openssh.Open()) {
+                fprintf(stderr, "ssh: cannot open the master connection\n");
+                return 1;
+            }
+            Rates oursUp, scpUp, catUp, oursDown, scpDown, catDown;
+            // In turns, so that a change of the machine's load falls on all of them alike.
+            for (int i = 0; i < rounds; ++i) {
+                oursUp.Time(
+                    size, [&] { return files.Upload(source, "~/bench-velmora.bin"); }, "velmora upload", true);
+                scpUp.Time(
+                    size, [&] { return openssh.Scp(source, openssh.Remote("bench-scp.bin")); }, "scp upload");
+                catUp.Time(
+                    size, [&] { return openssh.Ssh("cat > bench-cat.bin", source); }, "cat upload");
+                oursDown.Time(
+                    size, [&] { return files.Download("~/bench-velmora.bin", back); }, "velmora download", true);
+                scpDown.Time(
+                    size, [&] { return openssh.Scp(openssh.Remote("bench-scp.bin"), back); }, "scp download");
+                catDown.Time(
+                    size, [&] { return openssh.Ssh("cat bench-cat.bin", QString(), back); }, "cat download");
+            }
+            // Every way delivered the bytes intact (the last download went through cat).
+            if (fileMd5(host.path("bench-velmora.bin")) != sum || fileMd5(host.path("bench-scp.bin")) != sum ||
+                fileMd5(host.path("bench-cat.bin")) != sum || fileMd5(back) != sum) {
+                fprintf(stderr, "the bytes did not arrive intact\n");
+                return 1;
+            }
+            if (!files.Download("~/bench-velmora.bin", back) || fileMd5(back) != sum) {
+                fprintf(stderr, "velmora: the download did not arrive intact\n");
+                return 1;
+            }
+            printf("%4d MiB +%-3d ms | %-9s %8.1f %8.1f %8.1f %6.2f | %-9s %8.1f %8.1f %8.1f %6.2f | %.1f MiB\n",
+                   megabytes, trip, "MB/s", oursUp.Median(), scpUp.Median(), catUp.Median(),
+                   oursUp.Median() / scpUp.Median(), "MB/s", oursDown.Median(), scpDown.Median(), catDown.Median(),
+                   oursDown.Median() / scpDown.Median(), qMax(oursUp.peakMiB, oursDown.peakMiB));
+            fflush(stdout);
+            session->CloseConnection();
         }
     }
-    const QByteArray sum = fileMd5(source);
-
-    // Velmora.
-    ISshSessionPtr session = NewSshSession(host.host, host.port);
-    session->SetKnownHostsFile(QString());
-    session->OpenConnection(AF_INET);
-    if (!session->AuthPassword(host.user, host.password)) {
-        fprintf(stderr, "authentication failed\n");
-        return 1;
-    }
-    TCommandRunner runner;
-    runner.SetActiveExec(NewSshExec(session));
-    RemoteFiles files(runner);
-    const QString remote = "~/bench-remotefs.bin";
-    const QString back = dir.filePath("velmora-back.bin");
-    const double oursUp = bestRate(
-        rounds, size, [&] { return files.Upload(source, remote); }, "velmora upload");
-    const double oursDown = bestRate(
-        rounds, size, [&] { return files.Download(remote, back); }, "velmora download");
-    if (fileMd5(host.path("bench-remotefs.bin")) != sum || fileMd5(back) != sum) {
-        fprintf(stderr, "velmora: the bytes did not arrive intact\n");
-        return 1;
-    }
-
-    // scp on a shared master connection; the password comes from an askpass script.
-    const QString askpass = dir.filePath("askpass.sh");
-    QFile script(askpass);
-    script.open(QIODevice::WriteOnly);
-    script.write(QString("#!/bin/sh\necho '%1'\n").arg(host.password).toUtf8());
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QString control = dir.filePath("cm-%r@%h:%p");
-    const QStringList common = {
-        "-o", "ControlMaster=auto",       "-o", "ControlPath=" + control,       "-o", "ControlPersist=60",
-        "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR"};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SSH_ASKPASS", askpass);
-    env.insert("SSH_ASKPASS_REQUIRE", "force");
-    env.insert("DISPLAY", ":0");
-    auto run = [&](const QString& program, const QStringList& arguments) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        process.closeWriteChannel();
-        process.waitForFinished(600000);
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    };
-    const QString target = host.user + "@" + host.host;
-    run("ssh", common + QStringList{"-p", QString::number(host.port), target, "true"}); // opens the master
-    const QString scpBack = dir.filePath("scp-back.bin");
-    const QStringList scpPort = {"-P", QString::number(host.port)};
-    const double scpUp = bestRate(
-        rounds, size,
-        [&] {
-            return run("scp", common + scpPort + QStringList{source, target + ":bench-scp.bin"});
-        },
-        "scp upload");
-    const double scpDown = bestRate(
-        rounds, size,
-        [&] {
-            return run("scp", common + scpPort + QStringList{target + ":bench-scp.bin", scpBack});
-        },
-        "scp download");
-    run("ssh", {"-o", "ControlPath=" + control, "-O", "exit", "-p", QString::number(host.port), target});
-    host.shell("rm -f ~/bench-remotefs.bin ~/bench-scp.bin");
-    if (fileMd5(scpBack) != sum) {
-        fprintf(stderr, "scp: the bytes did not arrive intact\n");
-        return 1;
-    }
-
-    printf("file size:                  %lld MB, best of %d rounds\n", megabytes, rounds);
-    printf("velmora upload:             %8.1f MB/s\n", oursUp);
-    printf("scp upload:                 %8.1f MB/s\n", scpUp);
-    printf("ratio upload velmora/scp:   %8.2f (goal >= 0.5)\n", oursUp / scpUp);
-    printf("velmora download:           %8.1f MB/s\n", oursDown);
-    printf("scp download:               %8.1f MB/s\n", scpDown);
-    printf("ratio download velmora/scp: %8.2f (goal >= 0.5)\n", oursDown / scpDown);
+    printf("medians of %d rounds; goal velmora/scp >= 0.8 both ways, a 1 GiB transfer under 30 MiB resident\n", rounds);
+    printf("load after: %s\n", qPrintable(Bench::MachineLoad()));
+    host.shell("rm -f ~/bench-velmora.bin ~/bench-scp.bin ~/bench-cat.bin");
     return 0;
 }

@@ -4,12 +4,15 @@
 #include "core/transport/RemoteWorkGate.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 // A command runner that runs nothing: it records every command line and answers from a script of
 // replies, for tests where the exact command lines are the point. Submitted commands are answered
-// at once, in order with the others.
+// at once, in order with the others. A batch of commands (CommandBatch) is taken apart: each of its
+// commands is recorded and answered on its own, as if it had been sent alone, and the answers go
+// back in the batch's frame; its shell text between commands is not run (every command answers).
 class RecordingRunner : public ICommandRunner
 {
 public:
@@ -72,6 +75,26 @@ public:
 
 private:
     TCommandResult Answer(const QString& command)
+    {
+        static const QRegularExpression section(
+            QStringLiteral("\\{ e=\\$\\( \\( (.*?)\n\\) 2>&1 >&3 3>&- </dev/null; s=\\$\\?; printf x; exit "
+                           "\\$s \\); s=\\$\\?; \\} 3>&1; printf '\\\\n(@@batch-[0-9a-f]+) (\\d+) "),
+            QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpressionMatchIterator sections = section.globalMatch(command);
+        if (!sections.hasNext())
+            return AnswerOne(command);
+        TCommandResult whole;
+        while (sections.hasNext()) {
+            const QRegularExpressionMatch match = sections.next();
+            const TCommandResult part = AnswerOne(match.captured(1));
+            const QByteArray marker = match.captured(2).toLatin1();
+            whole.StdOut += part.StdOut + "\n" + marker + " " + match.captured(3).toLatin1() + " " +
+                            QByteArray::number(part.ExitStatus) + "\n" + part.StdErr + "\n" + marker + ".\n";
+        }
+        return whole;
+    }
+
+    TCommandResult AnswerOne(const QString& command)
     {
         m_commands.append(command);
         const Reply reply = m_replies.isEmpty() ? Reply{} : m_replies.takeFirst();

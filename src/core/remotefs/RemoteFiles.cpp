@@ -321,6 +321,29 @@ QString RemoteFiles::LoadFileText(const QString& filePath)
     return file.Text;
 }
 
+QString RemoteFiles::FileTextCommand(const QString& filePath)
+{
+    return "cat -- " + QuotePath(filePath);
+}
+
+QString RemoteFiles::FileTextFromAnswer(const QString& filePath, const TCommandResult& answer)
+{
+    if (!answer.ok()) {
+        m_lastError = answer.ErrorText();
+        m_lastStatus = answer.ExitStatus;
+        m_textEncodings.remove(filePath);
+        return QString();
+    }
+    m_lastError.clear();
+    m_lastStatus = 0;
+    const TTextFile file = SharedTextFile::Decode(answer.StdOut);
+    if (file.Encoding == TTextEncoding::Utf8)
+        m_textEncodings.remove(filePath);
+    else
+        m_textEncodings.insert(filePath, file.Encoding);
+    return file.Text;
+}
+
 TTextEncoding RemoteFiles::TextEncoding(const QString& filePath) const
 {
     return m_textEncodings.value(filePath, TTextEncoding::Utf8);

@@ -62,6 +62,11 @@ public:
     bool AppendFileText(const QString& filePath, const QString& data, bool newLine);
     // The encoding the last LoadFileText of filePath found; UTF-8 for a path not read.
     TTextEncoding TextEncoding(const QString& filePath) const;
+    // LoadFileText in two halves, for a read that shares one command with others (CommandBatch):
+    // the command that prints the file, and the text from its answer, with LastError and the
+    // encoding of the path set as LoadFileText sets them.
+    static QString FileTextCommand(const QString& filePath);
+    QString FileTextFromAnswer(const QString& filePath, const TCommandResult& answer);
 
     // Whole files as bytes.
     bool LoadFileStream(const QString& filePath, QByteArray& data);

@@ -1,9 +1,11 @@
 #include "core/servers/ConsoleController.h"
 
 #include "core/access/AccessGuards.h"
+#include "core/servers/ConsoleDelta.h"
 #include "core/servers/ServerLifecycle.h"
 #include "core/servers/ServerRegistry.h"
 #include "core/servers/TmuxCommand.h"
+#include "core/transport/CommandBatch.h"
 #include "core/transport/ICommandRunner.h"
 
 #include <QPointer>
@@ -17,6 +19,8 @@ ConsoleController::ConsoleController(ICommandRunner& runner, ServerRegistry& reg
 void ConsoleController::Reset()
 {
     m_lastConsoleText.clear();
+    m_captureRaw.clear();
+    m_captureID.clear();
     m_shown = TConsoleText();
     m_history.Reset();
     emit consoleReplaced(m_shown);
@@ -69,23 +73,32 @@ void ConsoleController::Show(TConsoleText text)
     emit consoleReplaced(m_shown);
 }
 
+void ConsoleController::ShowCapture(const QString& id, const TCommandResult& capture)
+{
+    if (capture.ok()) {
+        m_captureRaw = capture.StdOut;
+        m_captureID = id;
+    } else {
+        m_captureRaw.clear();
+    }
+    TConsoleText text;
+    if (CaptureView(capture, text))
+        Show(text);
+}
+
 void ConsoleController::RefreshConsole()
 {
     const int index = m_registry.SelectedIndex;
     if (index < 0 || index >= m_registry.Servers.size())
         return;
     const TServer& server = m_registry.Servers.at(index);
+    if (server.Running()) {
+        const QString id = server.UXID;
+        ShowCapture(id, m_runner.Run(TmuxCommand::CapturePane(id), true));
+        return;
+    }
     TConsoleText text;
-    const bool show = server.Running() ? CaptureView(m_runner.Run(TmuxCommand::CapturePane(server.UXID), true), text)
-                                       : OfflineView(text);
-    if (show)
-        Show(text);
-}
-
-void ConsoleController::ApplyCapture(const TCommandResult& capture)
-{
-    TConsoleText text;
-    if (CaptureView(capture, text))
+    if (OfflineView(text))
         Show(text);
 }
 
@@ -108,15 +121,38 @@ void ConsoleController::SubmitRefreshConsole(std::function<void()> done)
     }
     QPointer<ConsoleController> self(this);
     const QString id = server.UXID;
-    m_runner.Submit(TmuxCommand::CapturePane(id), [self, id, done = std::move(done)](const TCommandResult& capture) {
+    const ConsoleDelta delta(m_captureID == id ? m_captureRaw : QByteArray());
+    m_runner.Submit(delta.Command(id), [self, id, delta, done = std::move(done)](const TCommandResult& answer) {
         if (!self || self->m_registry.SelectedServer().UXID != id)
             return;
-        TConsoleText text;
-        if (self->CaptureView(capture, text))
-            self->Show(text);
+        TCommandResult capture;
+        const ConsoleDelta::Outcome outcome = delta.Read(answer, capture);
+        if (outcome == ConsoleDelta::Outcome::Mismatch) {
+            // Rare (the screen above the kept lines was rewritten): the whole capture next.
+            self->m_captureRaw.clear();
+            self->SubmitRefreshConsole(std::move(done));
+            return;
+        }
+        if (outcome != ConsoleDelta::Outcome::Unchanged)
+            self->ShowCapture(id, capture);
         if (done)
             done();
     });
+}
+
+void ConsoleController::ApplyCapture(const TCommandResult& capture)
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size())
+        return;
+    const TServer& server = m_registry.Servers.at(index);
+    if (server.Running()) {
+        ShowCapture(server.UXID, capture);
+        return;
+    }
+    TConsoleText text;
+    if (OfflineView(text))
+        Show(text);
 }
 
 void ConsoleController::SendConsoleCommand(const QString& sessionName, const QString& text)
@@ -128,9 +164,19 @@ void ConsoleController::SendConsoleCommand(const QString& sessionName, const QSt
     }
     if (!exists)
         return;
-    QString data;
-    m_runner.RunCommand(TmuxCommand::SendKeys(sessionName, text), data, true, true);
-    RefreshConsole();
+    const TServer open = m_registry.SelectedServer();
+    if (!open.Running()) {
+        QString data;
+        m_runner.RunCommand(TmuxCommand::SendKeys(sessionName, text), data, true, true);
+        RefreshConsole();
+        return;
+    }
+    // The keys, then the capture that shows them: one round trip.
+    CommandBatch batch;
+    batch.Add(TmuxCommand::SendKeys(sessionName, text));
+    const int capture = batch.Add(TmuxCommand::CapturePane(open.UXID));
+    batch.Parse(m_runner.Run(batch.Command(), true));
+    ShowCapture(open.UXID, batch.Result(capture));
 }
 
 void ConsoleController::SendToSession(int sessionIndex, const QString& text)

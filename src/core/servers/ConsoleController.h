@@ -50,9 +50,11 @@ public:
     void RefreshConsole();
     // The same in the background (the console timer): the capture is queued and applied when it
     // comes, then done runs; an answer for a server that is no longer open is dropped, done with it.
+    // Only what changed since the last capture travels (ConsoleDelta); an unchanged pane repaints
+    // nothing.
     void SubmitRefreshConsole(std::function<void()> done = {});
-    // Applies a capture of the open server's pane that the caller took as part of a command of its
-    // own, as RefreshConsole applies its own.
+    // The refresh with a capture of the open server's pane that came with another command (the
+    // status poll, a change to a player list); a server without a session shows as offline.
     void ApplyCapture(const TCommandResult& capture);
 
     // Types text into the session, then refreshes the console; nothing happens unless the host's
@@ -89,6 +91,8 @@ private:
     bool CaptureView(const TCommandResult& capture, TConsoleText& text) const;
     // Replaces the view when text differs from the last.
     void Show(TConsoleText text);
+    // A whole capture of the open server's pane: kept for the next ConsoleDelta, then shown.
+    void ShowCapture(const QString& id, const TCommandResult& capture);
     QString Refusal(AccessGuard guard) const;
 
     ICommandRunner& m_runner;
@@ -97,6 +101,9 @@ private:
     ServerLifecycle* m_lifecycle = nullptr;
     bool m_keepLogs = false;
     QString m_lastConsoleText;
+    // The last whole capture of a pane and the server it belongs to.
+    QByteArray m_captureRaw;
+    QString m_captureID;
     TConsoleText m_shown;
     CommandHistory m_history;
 };

@@ -3,8 +3,10 @@
 #include "core/transport/ICommandRunner.h"
 #include "core/transport/RemoteWorkGate.h"
 
-PollWait::PollWait(ICommandRunner& runner, int rounds, int intervalMs, std::function<void()> poll,
-                   std::function<bool()> condition, QObject* parent)
+#include <QPointer>
+
+PollWait::PollWait(ICommandRunner& runner, int rounds, int intervalMs, SubmitPoll poll, std::function<bool()> condition,
+                   QObject* parent)
     : QObject(parent), m_runner(runner), m_rounds(rounds), m_intervalMs(intervalMs), m_poll(std::move(poll)),
       m_condition(std::move(condition))
 {
@@ -16,8 +18,9 @@ void PollWait::Start()
 {
     m_round = 0;
     m_running = true;
+    m_pending = false;
     m_generation = m_runner.Gate().Generation();
-    m_timer.start(m_intervalMs);
+    m_timer.start(0);
 }
 
 void PollWait::Tick()
@@ -29,6 +32,11 @@ void PollWait::Tick()
         Finish(Outcome::Aborted);
         return;
     }
+    // The answer of a new session's poll never comes: the runner drops it.
+    if (m_pending) {
+        m_timer.start(PendingCheckMs);
+        return;
+    }
     // The timer also fires inside another command's wait (that command owns the session now), and
     // while the timers are stopped or a login runs.
     if (!gate.MayRun()) {
@@ -36,13 +44,25 @@ void PollWait::Tick()
         return;
     }
     ++m_round;
+    m_pending = true;
+    const quint64 sequence = ++m_sequence;
+    QPointer<PollWait> self(this);
+    m_timer.start(PendingCheckMs);
     try {
-        m_poll();
+        m_poll([self, sequence](bool polled) {
+            if (self && self->m_running && self->m_sequence == sequence)
+                self->Polled(polled);
+        });
     } catch (...) {
-        Finish(Outcome::Aborted);
-        return;
+        if (self && m_running && m_sequence == sequence)
+            Finish(Outcome::Aborted);
     }
-    if (gate.Generation() != m_generation)
+}
+
+void PollWait::Polled(bool polled)
+{
+    m_pending = false;
+    if (!polled || m_runner.Gate().Generation() != m_generation)
         Finish(Outcome::Aborted);
     else if (m_condition())
         Finish(Outcome::Met);
@@ -55,6 +75,7 @@ void PollWait::Tick()
 void PollWait::Finish(Outcome outcome)
 {
     m_running = false;
+    m_pending = false;
     m_timer.stop();
     emit finished(outcome);
 }

@@ -9,9 +9,10 @@ PropertyCache PropertyCache::LoadPropertyCache(const QString& text)
     for (const QString& line : lines) {
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const QStringList parts = line.split(QLatin1Char('='));
-        if (parts.size() >= 2)
-            cache.m_pairs.append({parts[0], parts[1]});
+        // A value may hold "=" itself (a motd, a resource pack URL): only the first one splits.
+        const int at = line.indexOf(QLatin1Char('='));
+        if (at >= 0)
+            cache.m_pairs.append({line.left(at), line.mid(at + 1)});
     }
     return cache;
 }

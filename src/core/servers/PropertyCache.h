@@ -10,8 +10,8 @@ class PropertyCache
 public:
     static constexpr const char* NotFound = "Not Found";
 
-    // Every line that is not empty and does not begin with "#" is split at "="; a line with at
-    // least two parts gives a pair. Text after a second "=" is not kept.
+    // Every line that is not empty and does not begin with "#" and holds a "=" gives a pair: the key
+    // before its first "=", the value (later "=" included) after it.
     static PropertyCache LoadPropertyCache(const QString& text);
 
     // The value of the first pair with this key, or "Not Found".

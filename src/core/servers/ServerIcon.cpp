@@ -41,6 +41,14 @@ QString ServerIcon::FetchCommand(const QStringList& folders)
         .arg(paths.join(QLatin1Char(' ')), QString::number(MaxIconBytes / 1024 + 1));
 }
 
+QString ServerIcon::FetchAllCommand()
+{
+    return QStringLiteral("cd ~/Servers && find -L . -mindepth 2 -maxdepth 2 -path './*/server-icon.png' -type f "
+                          "-size -%1k -print0 2>/dev/null | "
+                          "tar --null --no-recursion -h --hard-dereference -b 1 -T - -cf - 2>/dev/null | base64 -w0")
+        .arg(QString::number(MaxIconBytes / 1024 + 1));
+}
+
 QVector<QByteArray> ServerIcon::ParseFetchAnswer(const QString& answer, const QStringList& folders)
 {
     QVector<QByteArray> icons(folders.size());

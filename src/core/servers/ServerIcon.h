@@ -23,6 +23,11 @@ public:
     // that have one of at most MaxIconBytes: a handful of processes on the host, whatever the
     // number of folders. Every path is quoted.
     static QString FetchCommand(const QStringList& folders);
+    // The same for every folder right under ~/Servers, for a read that cannot wait for the
+    // registry to name the folders (the first list after a login). A folder deeper down is not in
+    // its answer (see IsTopFolder).
+    static QString FetchAllCommand();
+    static bool IsTopFolder(const QString& folder) { return !folder.isEmpty() && !folder.contains(QLatin1Char('/')); }
     // The icons of the answer to FetchCommand, one per folder in order; a folder without a usable
     // icon (missing, too large, not a PNG picture) gets an empty picture.
     static QVector<QByteArray> ParseFetchAnswer(const QString& answer, const QStringList& folders);

@@ -52,6 +52,8 @@ Result<> ServerLifecycle::Start()
         return Result<>::Failure(unsafe, StartFailedTitle);
     if (!StartServer(id))
         return Result<>::Failure(StartFailedText, StartFailedTitle);
+    // "Running" shows as soon as the host has the session, not at the next periodic poll.
+    m_ui.SubmitStatusPoll({});
     return Result<>::Done();
 }
 
@@ -103,7 +105,7 @@ Result<> ServerLifecycle::Terminate()
     m_registry.RestartingIDs.removeAll(id);
     QString data;
     m_runner.RunCommand(TmuxCommand::KillSession(id), data, true, false);
-    m_ui.StatusPoll();
+    m_ui.SubmitStatusPoll({});
     // The poll repaints only when the sessions changed; the marks are gone either way.
     m_ui.RefreshServerView();
     return Result<>::Done();
@@ -124,8 +126,8 @@ void ServerLifecycle::BeginWait(const QString& id, WaitKind kind, bool untilRunn
 {
     const int rounds = untilRunning ? StartRounds : StopRounds;
     auto condition = [this, id, untilRunning] { return SessionRunning(id) == untilRunning; };
-    auto* poll = new PollWait(
-        m_runner, rounds, m_pollIntervalMs, [this] { m_ui.StatusPoll(); }, condition, this);
+    auto submit = [this](std::function<void(bool)> done) { m_ui.SubmitStatusPoll(std::move(done)); };
+    auto* poll = new PollWait(m_runner, rounds, m_pollIntervalMs, submit, condition, this);
     m_waits.append({id, kind, untilRunning, poll});
     connect(poll, &PollWait::finished, this, [this, poll](PollWait::Outcome outcome) { WaitEnded(poll, outcome); });
     poll->Start();

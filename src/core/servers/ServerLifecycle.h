@@ -20,7 +20,8 @@ class TAccess;
 
 // Start, Stop, Restart and Terminate of the server open in the server view, with their permission
 // checks. A stop or restart marks the server (StoppingIDs, RestartingIDs) and then watches the
-// session list once a second until the session is gone (and, for a restart, back again).
+// session list, at once and then once a second, until the session is gone (and, for a restart, back
+// again). Every action has the state polled at once, in the background.
 class ServerLifecycle : public QObject
 {
     Q_OBJECT

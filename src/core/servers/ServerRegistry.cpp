@@ -5,6 +5,7 @@
 #include "core/servers/InfoConf.h"
 #include "core/servers/ServerIcon.h"
 #include "core/servers/SessionList.h"
+#include "core/transport/CommandBatch.h"
 
 #include <stdexcept>
 
@@ -12,11 +13,16 @@ ServerRegistry::ServerRegistry(ICommandRunner& runner, RemoteFiles& files) : m_r
 
 void ServerRegistry::LoadServers(const TAccess& access, const std::function<void(int, int)>& status)
 {
+    fillServers(access, m_files.LoadFileText(QString::fromLatin1(InfoConf::FilePath)), status, nullptr);
+}
+
+void ServerRegistry::fillServers(const TAccess& access, const QString& text,
+                                 const std::function<void(int, int)>& status, const QString* allIcons)
+{
     Servers.clear();
     SelectedIndex = -1;
     m_access = access;
 
-    const QString text = m_files.LoadFileText(QString::fromLatin1(InfoConf::FilePath));
     if (status) {
         const int lineCount = int(text.count(QLatin1Char('\n'))) + 1;
         for (int i = 0; i < lineCount; ++i)
@@ -32,21 +38,48 @@ void ServerRegistry::LoadServers(const TAccess& access, const std::function<void
         Servers.append(server);
         folders.append(server.Folder);
     }
-    const QVector<QByteArray> icons = LoadServerIcons(folders);
-    for (int i = 0; i < Servers.size(); ++i)
-        Servers[i].Image = icons[i];
+    if (!allIcons) {
+        const QVector<QByteArray> icons = LoadServerIcons(folders);
+        for (int i = 0; i < Servers.size(); ++i)
+            Servers[i].Image = icons[i];
+    } else {
+        const QVector<QByteArray> icons = ServerIcon::ParseFetchAnswer(*allIcons, folders);
+        QStringList deeper;
+        for (int i = 0; i < Servers.size(); ++i) {
+            if (ServerIcon::IsTopFolder(folders[i]))
+                Servers[i].Image = icons[i];
+            else
+                deeper.append(folders[i]);
+        }
+        if (!deeper.isEmpty()) {
+            const QVector<QByteArray> more = LoadServerIcons(deeper);
+            for (int i = 0, at = 0; i < Servers.size(); ++i) {
+                if (!ServerIcon::IsTopFolder(folders[i]))
+                    Servers[i].Image = more[at++];
+            }
+        }
+    }
     LinkSessions();
 }
 
 void ServerRegistry::ReloadServers(const TAccess& access, const std::function<void(int, int)>& status)
 {
+    // The three reads do not depend on each other: one round trip.
+    const QString confPath = QString::fromLatin1(InfoConf::FilePath);
+    CommandBatch batch;
+    const int listing = batch.Add(QString::fromLatin1(SessionList::ListCommand));
+    const int conf = batch.Add(RemoteFiles::FileTextCommand(confPath));
+    const int icons = batch.Add(ServerIcon::FetchAllCommand());
+    batch.Parse(m_runner.Run(batch.Command(), false));
     try {
-        RefreshSessions();
+        ApplySessions(batch.Result(listing));
     } catch (const std::runtime_error&) {
         // The next status poll reports the listing; the reload still shows the servers.
         Sessions.clear();
     }
-    LoadServers(access, status);
+    const TCommandResult iconAnswer = batch.Result(icons);
+    const QString allIcons = iconAnswer.ok() ? iconAnswer.Output() : QString();
+    fillServers(access, m_files.FileTextFromAnswer(confPath, batch.Result(conf)), status, &allIcons);
 }
 
 int ServerRegistry::SearchServerID(const QString& id) const
@@ -270,6 +303,19 @@ PropertyCache ServerRegistry::LoadPropertyCache(int index)
     return PropertyCache::LoadPropertyCache(m_files.LoadFileText(Servers[index].GetPath() + "/server.properties"));
 }
 
+QString ServerRegistry::PropertiesCommand(const TServer& server)
+{
+    return RemoteFiles::FileTextCommand(server.GetPath() + "/server.properties");
+}
+
+PropertyCache ServerRegistry::PropertyCacheFromAnswer(int index, const TCommandResult& answer)
+{
+    if (index < 0 || index >= Servers.size())
+        return PropertyCache();
+    return PropertyCache::LoadPropertyCache(
+        m_files.FileTextFromAnswer(Servers[index].GetPath() + "/server.properties", answer));
+}
+
 void ServerRegistry::RefreshSessions()
 {
     ApplySessions(m_runner.Run(QString::fromLatin1(SessionList::ListCommand), true));
@@ -280,9 +326,14 @@ void ServerRegistry::ApplySessions(const TCommandResult& listing)
     if (!listing.ok()) {
         // No tmux server on the host (or no answer at all): no sessions.
         Sessions.clear();
+        m_lastListing.clear();
         return;
     }
-    Sessions = SessionList::Parse(listing.Output());
+    QString output = listing.Output();
+    Sessions = SessionList::Parse(output);
+    while (output.endsWith(QLatin1Char('\n')))
+        output.chop(1);
+    m_lastListing = output;
 }
 
 void ServerRegistry::LinkSessions()

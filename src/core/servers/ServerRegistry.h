@@ -34,8 +34,10 @@ public:
     // the sessions. status is told (line, last line) for each line of the file. A missing or
     // unreadable info.conf gives an empty registry. No server is open afterwards.
     void LoadServers(const TAccess& access, const std::function<void(int, int)>& status = {});
-    // RefreshSessions, then LoadServers; a session listing that cannot be read leaves no sessions.
-    // The GUI closes the server pane before it and resumes its timers after it.
+    // RefreshSessions, then LoadServers, all in one command (the icons of every folder right under
+    // ~/Servers come with it; a folder deeper down costs one more); a session listing that cannot
+    // be read leaves no sessions. The GUI closes the server pane before it and resumes its timers
+    // after it.
     void ReloadServers(const TAccess& access, const std::function<void(int, int)>& status = {});
     int SearchServerID(const QString& id) const;
     int SearchServerFolder(const QString& folder) const;
@@ -62,6 +64,10 @@ public:
 
     // server.properties of the server at index, as the information page reads it.
     PropertyCache LoadPropertyCache(int index);
+    // The same in two halves, for a read that shares one command with others (StatusPollBatch):
+    // the command that prints the file, and the properties from its answer.
+    static QString PropertiesCommand(const TServer& server);
+    PropertyCache PropertyCacheFromAnswer(int index, const TCommandResult& answer);
 
     // Sessions and state.
     // Reads the session list anew; throws std::runtime_error when a creation time is not a number,
@@ -69,6 +75,9 @@ public:
     void RefreshSessions();
     // RefreshSessions from the answer of SessionList::ListCommand (which may have been queued).
     void ApplySessions(const TCommandResult& listing);
+    // The standard output of the last listing read, without its last line end; empty when it
+    // could not be read. The host compares its own with it (StatusPollBatch).
+    const QString& LastListing() const { return m_lastListing; }
     void LinkSessions();
     TServState GetState(int index) const;
     TServState GetState(const TServer& server) const;
@@ -84,6 +93,10 @@ public:
     Result<bool> ApplyStatusPoll(const TCommandResult& listing);
 
 private:
+    // The servers of info.conf's text that access lets the user view, with their icons: from
+    // allIcons (the answer of ServerIcon::FetchAllCommand) when given, else fetched.
+    void fillServers(const TAccess& access, const QString& text, const std::function<void(int, int)>& status,
+                     const QString* allIcons);
     // Applies change to the lines of info.conf as they are now. Ignored: nothing left to do.
     static Result<> ApplyChange(InfoConf& conf, const TServerChange& change);
     static void applyEntry(TServer& server, const TServer& entry);
@@ -91,4 +104,5 @@ private:
     ICommandRunner& m_runner;
     RemoteFiles& m_files;
     TAccess m_access; // the access of the last load, for entries added or changed later
+    QString m_lastListing;
 };

@@ -27,6 +27,17 @@ QString TmuxCommand::CapturePane(const QString& id)
     return "tmux capture-pane -p -e -J -t " + PaneTarget(id) + " -S -";
 }
 
+QString TmuxCommand::CaptureChanges(const QString& id, const QByteArray& knownMd5, int keptLines, const QString& anchor)
+{
+    // The "x" keeps the capture's last line ends, so that both sides hash the same bytes; the
+    // anchor reaches awk through its environment, where nothing in it is special.
+    return "c=$(" + CapturePane(id) + " && printf x) || exit $?; c=${c%x}; h=$(printf %s \"$c\" | md5sum); " +
+           "h=${h%% *}; [ \"$h\" = " + QuoteValue(QString::fromLatin1(knownMd5)) + " ] && { echo =; exit 0; }; " +
+           "echo \"$h\"; printf %s \"$c\" | A=" + QuoteValue(anchor) +
+           " LC_ALL=C awk -v k=" + QString::number(keptLines) +
+           " 'BEGIN{a=ENVIRON[\"A\"]}{l[NR]=$0}NR<=k&&$0==a{j=NR}END{print j+0;for(i=j+1;i<=NR;i++)print l[i]}'";
+}
+
 QString TmuxCommand::SendKeys(const QString& id, const QString& text)
 {
     const QString pane = PaneTarget(id);

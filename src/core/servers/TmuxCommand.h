@@ -16,6 +16,11 @@ public:
     static QString HasSession(const QString& id);
     // The whole history of the pane, with its colour escapes and with wrapped lines joined.
     static QString CapturePane(const QString& id);
+    // CapturePane, answered in few bytes when the client holds most of it already (ConsoleDelta):
+    // "=" when the capture's MD5 is knownMd5; else its MD5 on one line, then on the next the
+    // number of the last line (counted from 1) among the first keptLines that equals anchor (0 for
+    // none), then the capture's lines after that one. A missing session fails as CapturePane does.
+    static QString CaptureChanges(const QString& id, const QByteArray& knownMd5, int keptLines, const QString& anchor);
     // Types text into the pane literally, then Enter.
     static QString SendKeys(const QString& id, const QString& text);
 };

@@ -124,7 +124,7 @@ void ConfigEditorController::OnLoaded()
 void ConfigEditorController::OnSaved(const QString& text)
 {
     // ShowServerInfo from what was written: the information page reads the same file.
-    m_servers.View()->InfoPage()->ShowProperties(PropertyCache::LoadPropertyCache(text));
+    m_servers.ShowProperties(PropertyCache::LoadPropertyCache(text));
 }
 
 void ConfigEditorController::OnValue(const QString& key, const QString& value)

@@ -3,6 +3,7 @@
 #include "core/access/AccessGuards.h"
 #include "core/servers/ServerStatusFields.h"
 #include "core/servers/SessionList.h"
+#include "core/servers/StatusPollBatch.h"
 #include "gui/servers/ServerHeader.h"
 #include "gui/servers/ServerInfoPage.h"
 #include "gui/servers/ServerListModel.h"
@@ -10,6 +11,8 @@
 #include "gui/servers/ServerView.h"
 #include "gui/toolkit/ActionGuard.h"
 #include "gui/toolkit/MessageBox.h"
+
+#include <QTabWidget>
 
 #include <stdexcept>
 
@@ -100,6 +103,14 @@ void ServerController::ShowServerInfo()
     const int index = m_registry.SelectedIndex;
     if (index < 0 || index >= m_registry.Servers.size())
         return;
+    ShowServerInfo(m_registry.LoadPropertyCache(index));
+}
+
+void ServerController::ShowServerInfo(const PropertyCache& properties)
+{
+    const int index = m_registry.SelectedIndex;
+    if (index < 0 || index >= m_registry.Servers.size())
+        return;
     const TServer& server = m_registry.Servers[index];
     const TServState state = m_registry.GetState(index);
     const ServerStatusFields status = ServerStatusFields::For(state, m_registry.SessionCreated(index));
@@ -107,13 +118,31 @@ void ServerController::ShowServerInfo()
     m_view->Header()->ShowState(state, status.StatusText());
     m_view->InfoPage()->ShowServer(server);
     m_view->InfoPage()->ShowStatus(state, status);
-    m_view->InfoPage()->ShowProperties(m_registry.LoadPropertyCache(index));
+    m_properties = properties;
+    m_propertiesID = server.UXID;
+    m_view->InfoPage()->ShowProperties(properties);
 }
 
 void ServerController::RefreshServerView()
 {
-    ShowServerInfo();
+    // A mark changes no file: what was read stays good for the server it was read for.
+    if (m_propertiesID == m_registry.SelectedServer().UXID && !m_propertiesID.isEmpty())
+        ShowServerInfo(m_properties);
+    else
+        ShowServerInfo();
     RepaintServerList();
+}
+
+void ServerController::ShowProperties(const PropertyCache& properties)
+{
+    m_properties = properties;
+    m_propertiesID = m_registry.SelectedServer().UXID;
+    m_view->InfoPage()->ShowProperties(properties);
+}
+
+bool ServerController::ConsoleTabCurrent() const
+{
+    return m_view && m_view->Tabs()->currentWidget() == m_view->Page(TServPageAccess::Console);
 }
 
 void ServerController::RepaintServerList()
@@ -135,27 +164,40 @@ void ServerController::StatusPoll()
         throw std::runtime_error(poll.error().toStdString());
 }
 
-void ServerController::SubmitStatusPoll(std::function<void(const QString&)> failed)
+void ServerController::SubmitStatusPoll(std::function<void(const QString&)> failed,
+                                        std::function<void(bool polled)> done)
 {
     QPointer<ServerController> self(this);
-    m_runner.Submit(QString::fromLatin1(SessionList::ListCommand),
-                    [self, failed = std::move(failed)](const TCommandResult& listing) {
+    auto batch = std::make_shared<StatusPollBatch>(m_registry, ConsoleTabCurrent());
+    m_runner.Submit(batch->Command(),
+                    [self, batch, failed = std::move(failed), done = std::move(done)](const TCommandResult& answer) {
                         if (!self)
                             return;
-                        const Result<bool> poll = self->m_registry.ApplyStatusPoll(listing);
-                        self->ApplyStatusPoll(poll);
+                        batch->Parse(answer);
+                        const Result<bool> poll = self->m_registry.ApplyStatusPoll(batch->Listing());
+                        self->ApplyStatusPoll(poll, batch.get());
                         if (!poll.ok() && failed)
                             failed(poll.error());
+                        if (done)
+                            done(poll.ok());
                     });
 }
 
-void ServerController::ApplyStatusPoll(const Result<bool>& poll)
+void ServerController::ApplyStatusPoll(const Result<bool>& poll, const StatusPollBatch* batch)
 {
-    if (poll.ok() && poll.value()) {
+    if (!poll.ok() || !poll.value())
+        return;
+    // What the poll brought along belongs to the server open when it was sent.
+    const bool same = batch && !batch->ServerID().isEmpty() && batch->ServerID() == m_registry.SelectedServer().UXID;
+    if (same && batch->HasProperties())
+        ShowServerInfo(m_registry.PropertyCacheFromAnswer(m_registry.SelectedIndex, batch->Properties()));
+    else
         ShowServerInfo();
-        emit sessionsChanged();
-        RepaintServerList();
-    }
+    if (same && batch->HasCapture())
+        m_pollCapture = batch->Capture();
+    emit sessionsChanged();
+    m_pollCapture.reset();
+    RepaintServerList();
 }
 
 void ServerController::OnServerClicked(int index)

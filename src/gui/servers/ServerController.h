@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/servers/ServerRegistry.h"
+#include "core/transport/CommandResult.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class ICommandRunner;
+class StatusPollBatch;
 class TAccess;
 class RemoteFiles;
 class ServerListModel;
@@ -45,18 +48,29 @@ public:
     void SelectServer(int index);
     // Hides the server view, clears the side-bar selection, no server is open.
     void CloseServerPane();
-    // Fills the header and the "Server Information" page for the open server.
+    // Fills the header and the "Server Information" page for the open server, its server.properties
+    // read afresh.
     void ShowServerInfo();
+    // The same with server.properties as read already.
+    void ShowServerInfo(const PropertyCache& properties);
+    // The open server's state changed here (a stop or restart mark): header, page and side bar
+    // repainted with the server.properties last read for it.
     void RefreshServerView();
+    // server.properties of the open server as just written (the Config Editor's save).
+    void ShowProperties(const PropertyCache& properties);
     void RepaintServerList();
     // Shows the open server's tabs by the user's page rights.
     void ApplyPageAccess();
-    // The status poll of a stop or restart and after a terminate. Throws std::runtime_error when
-    // the session listing cannot be read.
+    // A status poll that waits for its answer. Throws std::runtime_error when the session listing
+    // cannot be read.
     void StatusPoll();
-    // The status poll of the background refresh thread: the listing is queued and applied when it
-    // comes; failed gets the message when it cannot be read (the thread pauses and says so).
-    void SubmitStatusPoll(std::function<void(const QString&)> failed);
+    // The status poll of the background refresh thread and of the lifecycle actions: the listing is
+    // queued and applied when it comes; failed gets the message when it cannot be read (the thread
+    // pauses and says so); done, when set, is called after it, with whether the listing was read.
+    void SubmitStatusPoll(std::function<void(const QString&)> failed, std::function<void(bool polled)> done = {});
+    // While sessionsChanged is emitted by a poll that brought the open server's console along: its
+    // capture, so that the console needs no command of its own.
+    const std::optional<TCommandResult>& PollCapture() const { return m_pollCapture; }
 
 signals:
     // The server view (true) or the "No server selected" hint (false) is to show.
@@ -71,7 +85,8 @@ signals:
     void sessionsChanged();
 
 private:
-    void ApplyStatusPoll(const Result<bool>& poll);
+    void ApplyStatusPoll(const Result<bool>& poll, const StatusPollBatch* batch = nullptr);
+    bool ConsoleTabCurrent() const;
     void OnServerClicked(int index);
     void OnReloadClicked();
     void OnCloseClicked();
@@ -86,4 +101,8 @@ private:
     std::function<void()> m_stopTimers;
     std::function<void()> m_resumeTimers;
     std::function<void(const QString&)> m_loadStatus;
+    // server.properties as last shown, and the server it belongs to.
+    PropertyCache m_properties;
+    QString m_propertiesID;
+    std::optional<TCommandResult> m_pollCapture;
 };

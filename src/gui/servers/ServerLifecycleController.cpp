@@ -104,9 +104,9 @@ bool ServerLifecycleController::Confirm(const QString& title, const QString& tex
     return ShowDialog(title, text, TDialogKind::Question, TDialogButtons::YesNo) == mrYes;
 }
 
-void ServerLifecycleController::StatusPoll()
+void ServerLifecycleController::SubmitStatusPoll(std::function<void(bool polled)> done)
 {
-    m_servers.StatusPoll();
+    m_servers.SubmitStatusPoll({}, std::move(done));
 }
 
 void ServerLifecycleController::RefreshServerView()
@@ -195,7 +195,12 @@ void ServerLifecycleController::OnPlayersSubTab()
 
 void ServerLifecycleController::OnSessionsChanged()
 {
-    if (ServerOpen() && TabActive(TServPageAccess::Console))
+    if (!ServerOpen() || !TabActive(TServPageAccess::Console))
+        return;
+    // The poll that saw the change brought the console along when it could.
+    if (m_servers.PollCapture())
+        m_console->ApplyCapture(*m_servers.PollCapture());
+    else
         m_console->SubmitRefreshConsole();
 }
 

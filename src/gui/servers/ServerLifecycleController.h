@@ -50,7 +50,7 @@ public:
 
     // ILifecycleUi
     bool Confirm(const QString& title, const QString& text) override;
-    void StatusPoll() override;
+    void SubmitStatusPoll(std::function<void(bool polled)> done) override;
     void RefreshServerView() override;
 
 signals:

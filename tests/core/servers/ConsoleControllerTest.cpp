@@ -99,6 +99,40 @@ private slots:
         QCOMPARE(rig.runner.commands().size(), captures);
     }
 
+    // A capture that came with the status poll is shown as the console's own would be, with no
+    // command of its own.
+    void applyCapture_data() { refresh_data(); }
+
+    void applyCapture()
+    {
+        QFETCH(QString, prior);
+        QFETCH(bool, running);
+        QFETCH(bool, keepLogs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QFETCH(QString, shown);
+        QFETCH(QString, last);
+        QFETCH(int, replaced);
+
+        Rig rig;
+        QSignalSpy spy(&rig.console, &ConsoleController::consoleReplaced);
+        if (!prior.isEmpty()) {
+            rig.runner.queue(0, prior);
+            rig.console.RefreshConsole();
+        }
+        rig.setRunning(running);
+        rig.console.SetKeepLogs(keepLogs);
+        TCommandResult capture;
+        capture.ExitStatus = exitCode;
+        (exitCode == 0 ? capture.StdOut : capture.StdErr) = output.toUtf8();
+        rig.console.ApplyCapture(capture);
+
+        QCOMPARE(rig.console.Shown().Text, shown);
+        QCOMPARE(rig.console.LastConsoleText(), last);
+        QCOMPARE(spy.count(), replaced);
+        QCOMPARE(rig.runner.commands().size(), prior.isEmpty() ? 0 : 1);
+    }
+
     void resetEmptiesViewAndHistory()
     {
         Rig rig;

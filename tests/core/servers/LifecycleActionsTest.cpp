@@ -279,6 +279,52 @@ private slots:
         QCOMPARE(rig.ui.polls, 1);
     }
 
+    // The poll is queued: the user's input is never held. When the session goes while its answer is
+    // out, the runner drops the answer and the wait still ends.
+    void newSessionEndsAWaitWhosePollIsOut()
+    {
+        Rig rig;
+        rig.ui.holdPolls = true;
+        QSignalSpy finished(&rig.lifecycle, &ServerLifecycle::waitFinished);
+        rig.act("stop");
+        QTRY_COMPARE(rig.ui.polls, 1);
+        QTest::qWait(50);
+        QCOMPARE(rig.ui.polls, 1); // no second poll while the first is out
+        QVERIFY(finished.isEmpty());
+        rig.runner.Gate().NewSession();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(rig.registry.StoppingIDs.isEmpty());
+        // The dropped answer coming after all changes nothing.
+        rig.ui.held.first()(true);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(rig.ui.polls, 1);
+    }
+
+    // A held answer that comes late is the one that counts: the next poll waits for it.
+    void pollAnsweredLateGoesOn()
+    {
+        Rig rig;
+        rig.ui.holdPolls = true;
+        QSignalSpy finished(&rig.lifecycle, &ServerLifecycle::waitFinished);
+        rig.act("stop");
+        QTRY_COMPARE(rig.ui.polls, 1);
+        rig.setRunning(false);
+        rig.ui.held.takeFirst()(true);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(rig.ui.polls, 1);
+        QCOMPARE(rig.ui.views.last(), QString("lobby:Stopped"));
+    }
+
+    // The state is asked for at once after a start, so that "Running" needs no periodic tick.
+    void startPollsAtOnce()
+    {
+        Rig rig(allActions(), false);
+        rig.ui.poll = [&] { rig.setRunning(true); };
+        QCOMPARE(rig.act("start").status(), TResultStatus::Done);
+        QCOMPARE(rig.ui.polls, 1);
+        QCOMPARE(rig.registry.GetState(0), TServState::Started);
+    }
+
     void pollThatThrowsEndsTheWait()
     {
         Rig rig;

@@ -18,7 +18,8 @@
 #include <functional>
 
 // The window side of the lifecycle for tests: answers the terminate question as told, runs the
-// status poll given to it and notes the state of every server each time the view is refreshed.
+// status poll given to it (answered at once, or held back when holdPolls is set) and notes the
+// state of every server each time the view is refreshed.
 class FakeLifecycleUi : public ILifecycleUi
 {
 public:
@@ -27,8 +28,12 @@ public:
     bool answer = true;
     QList<QPair<QString, QString>> questions;
     int polls = 0;
-    // The poll; by default the registry's status poll (sessions re-read and re-linked).
+    // The poll; by default the registry's status poll (sessions re-read and re-linked). A poll that
+    // throws reports a listing that could not be read.
     std::function<void()> poll;
+    // Polls whose answer has not come (yet): the runner drops them when the session goes.
+    bool holdPolls = false;
+    QList<std::function<void(bool)>> held;
     // "ID:state" of the open server at every refresh of the view, e.g. "lobby:Stopping".
     QStringList views;
 
@@ -38,14 +43,24 @@ public:
         return answer;
     }
 
-    void StatusPoll() override
+    void SubmitStatusPoll(std::function<void(bool polled)> done) override
     {
         ++polls;
-        if (poll) {
-            poll();
-        } else {
-            m_registry.StatusPoll();
+        if (holdPolls) {
+            held.append(done);
+            return;
         }
+        bool polled = true;
+        try {
+            if (poll)
+                poll();
+            else
+                polled = m_registry.StatusPoll().ok();
+        } catch (const std::exception&) {
+            polled = false;
+        }
+        if (done)
+            done(polled);
     }
 
     void RefreshServerView() override

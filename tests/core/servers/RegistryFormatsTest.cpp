@@ -297,12 +297,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        const QString file = "#Minecraft server properties\nlevel-seed=\nmotd=A=B\nmotd=second\n#pvp=false\npvp=true\n"
+        const QString file = "#Minecraft server properties\nlevel-seed=\nmotd=A=B\nmotd=second\n"
+                             "resource-pack=https://example.org/pack.zip?a=1&b==2\n#pvp=false\npvp=true\n"
                              "gamemode\nspaced key = spaced value\n";
         QTest::newRow("empty value") << file << "level-seed"
                                      << "";
-        QTest::newRow("cut at the second =, first pair wins") << file << "motd"
-                                                              << "A";
+        QTest::newRow("value keeps its =, first pair wins") << file << "motd"
+                                                            << "A=B";
+        QTest::newRow("value keeps every =") << file << "resource-pack"
+                                             << "https://example.org/pack.zip?a=1&b==2";
         QTest::newRow("comment is not read") << file << "pvp"
                                              << "true";
         QTest::newRow("line without =") << file << "gamemode"

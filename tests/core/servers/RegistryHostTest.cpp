@@ -155,9 +155,33 @@ private slots:
         QVERIFY(registry.LoadServerIcon("no-such-folder").isEmpty());
         QCOMPARE(counter.count(), 2);
 
+        // The first list after a login: sessions, info.conf and every icon in one command, the same
+        // servers and icons as above.
+        QCOMPARE(m_host.shell("tmux new-session -d -s lobby sleep 600"), 0);
         counter.reset();
         registry.ReloadServers(everything());
-        QCOMPARE(counter.count(), 3); // sessions, info.conf, icons
+        QCOMPARE(counter.count(), 1);
+        QCOMPARE(registry.Servers.size(), 4);
+        QCOMPARE(registry.Servers[0].Image, fixture("icon-lobby.png"));
+        QCOMPARE(registry.Servers[1].Image, fixture("icon-survival.png"));
+        QVERIFY(registry.Servers[2].Image.isEmpty());
+        QCOMPARE(registry.Servers[3].Image, fixture("icon-lobby.png"));
+        QCOMPARE(registry.GetState(0), TServState::Started);
+        QCOMPARE(registry.GetState(1), TServState::Stopped);
+        QCOMPARE(registry.LastListing().section(',', 0, 0), QString("lobby"));
+
+        // A server folder deeper down is not in that answer: its icon costs one command more.
+        QCOMPARE(m_host.shell("mkdir -p ~/Servers/group/inner && cp ~/Servers/survival-world/server-icon.png "
+                              "~/Servers/group/inner/ && printf 'Inner,inner,group/inner,v\\n' >> ~/" +
+                              InfoConfPath),
+                 0);
+        counter.reset();
+        registry.ReloadServers(everything());
+        QCOMPARE(counter.count(), 2);
+        QCOMPARE(registry.Servers.size(), 5);
+        QCOMPARE(registry.Servers[4].Image, fixture("icon-survival.png"));
+        QCOMPARE(registry.Servers[3].Image, fixture("icon-lobby.png"));
+        m_host.shell("tmux kill-server");
     }
 
     void exampleFileAndRewrite()

@@ -186,7 +186,8 @@ private slots:
                  QString("Are you sure you wish to terminate this server? Data could be corrupted"));
         QCOMPARE(MessageBox::history()[0].kind, TDialogKind::Question);
         QCOMPARE(sessionExists("lobby"), !killed);
-        QCOMPARE(status(), killed ? QString("Stopped") : QString("Running"));
+        // The state is polled in the background at once: the button does not wait for it.
+        QTRY_COMPARE_WITH_TIMEOUT(status(), killed ? QString("Stopped") : QString("Running"), 10000);
     }
 
     void startFailingShowsAWarning()

@@ -318,6 +318,48 @@ private slots:
         QCOMPARE(text(info(), "StatusText"), QString("Stopped"));
         QCOMPARE(buttons(), QString("1000"));
     }
+
+    // The background poll that sees a change brings the open server's properties along: one
+    // command in all. A poll that sees none reads nothing more and repaints nothing.
+    void pollAfterAChangeIsOneCommand()
+    {
+        reload(TAccess());
+        click(0);
+        QCOMPARE(text(info(), "Property_motd"), QString("\"Velmora Lobby\""));
+        QCOMPARE(m_host.shell("sed -i 's/^motd=.*/motd=New=Lobby/' ~/Servers/lobby/server.properties && "
+                              "~/Servers/Services/lobby.sh"),
+                 0);
+        QSignalSpy changed(m_controller.get(), &ServerController::sessionsChanged);
+        auto poll = [&] {
+            bool came = false;
+            bool polled = false;
+            m_counter->reset();
+            m_controller->SubmitStatusPoll({}, [&](bool ok) {
+                came = true;
+                polled = ok;
+            });
+            return QTest::qWaitFor([&] { return came; }, 10000) && polled;
+        };
+        QVERIFY(poll());
+        QCOMPARE(m_counter->count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(text(info(), "StatusText"), QString("Running"));
+        QCOMPARE(text(info(), "Property_motd"), QString("\"New=Lobby\""));
+
+        QCOMPARE(m_host.shell("sed -i 's/^motd=.*/motd=Later/' ~/Servers/lobby/server.properties"), 0);
+        QVERIFY(poll());
+        QCOMPARE(m_counter->count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(text(info(), "Property_motd"), QString("\"New=Lobby\""));
+        // A stop mark repaints the page from what was read.
+        registry().StoppingIDs << "lobby";
+        m_counter->reset();
+        m_controller->RefreshServerView();
+        QCOMPARE(m_counter->count(), 0);
+        QCOMPARE(text(info(), "StatusText"), QString("Stopping server..."));
+        registry().StoppingIDs.clear();
+        QCOMPARE(m_host.shell("env -u TMUX tmux kill-session -t '=lobby'"), 0);
+    }
 };
 
 QTEST_MAIN(ServerViewTest)

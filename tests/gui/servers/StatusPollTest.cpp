@@ -46,9 +46,9 @@ private slots:
         timers.Refresh()->SetInterval(40);
 
         // One server, then a listing whose second line has no number for its creation time.
-        runner.queue(0, "lobby,1700000000\n");                // sessions
-        runner.queue(0, "28\nLobby,lobby,lobby,paper.jar\n"); // info.conf: its size, then its bytes
-        runner.queue(0, "\n");                                // icons
+        runner.queue(0, "lobby,1700000000\n");            // sessions
+        runner.queue(0, "Lobby,lobby,lobby,paper.jar\n"); // info.conf
+        runner.queue(0, "\n");                            // icons
         servers.ReloadServers();
         QCOMPARE(servers.Registry().GetState(0), TServState::Started);
         runner.queue(0, "lobby,1700000000\nsurvival,soon\n");
