@@ -2,6 +2,7 @@
 
 #include "core/access/AccessGuards.h"
 #include "gui/files/BrowserIcons.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -114,9 +115,7 @@ QWidget* FileBrowserPanel::MakeBrowserPanel()
     m_pathLine->setToolTip(QStringLiteral("Click to copy the path"));
     m_pathLine->setTextFormat(Qt::PlainText);
     QPalette muted = m_pathLine->palette();
-    QColor color = muted.color(QPalette::WindowText);
-    color.setAlpha(175);
-    muted.setColor(QPalette::WindowText, color);
+    muted.setColor(QPalette::WindowText, Theme::MutedText());
     m_pathLine->setPalette(muted);
     m_pathLine->installEventFilter(this);
     layout->addWidget(m_pathLine);

@@ -39,6 +39,7 @@ TextEditorWindow::TextEditorWindow(RemoteFiles& files, const QString& filePath, 
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setFrameShape(QFrame::NoFrame);
+    m_text->document()->setDocumentMargin(8);
     m_text->installEventFilter(this);
     m_text->viewport()->installEventFilter(this);
     layout->addWidget(m_text, 1);
