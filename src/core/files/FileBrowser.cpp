@@ -58,6 +58,8 @@ Result<> FileBrowser::OpenFileBrowser(const QString& serverPath)
 
 Result<> FileBrowser::OpenFolder(const QString& serverPath, const QString& folder)
 {
+    if (folder.isEmpty())
+        return Result<>::Ignored();
     BrowserBase = serverPath;
     BrowserTop = WithSlash(folder);
     BrowserPath = BrowserTop;
@@ -82,6 +84,9 @@ Result<> FileBrowser::LoadListing()
 Result<> FileBrowser::NavigatePath(const QString& path)
 {
     if (path == QLatin1String(HomePath)) {
+        // No server open: there is nothing to list.
+        if (BrowserBase.isEmpty())
+            return Result<>::Ignored();
         const TCommandResult result = m_files.Runner().Run(BrowserCommands::HomeListing(BrowserBase));
         if (!result.ok())
             return ListingFailure(result.ExitStatus);

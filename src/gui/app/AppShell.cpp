@@ -1,6 +1,7 @@
 #include "gui/app/AppShell.h"
 
 #include "core/access/AccountStore.h"
+#include "core/access/Authenticator.h"
 #include "core/access/LoginState.h"
 #include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
@@ -13,6 +14,9 @@
 #include "gui/app/SideBar.h"
 #include "gui/app/StartupSequence.h"
 #include "gui/chat/ChatController.h"
+#include "gui/content/ModsPage.h"
+#include "gui/files/FileBrowserController.h"
+#include "gui/files/FileBrowserPanel.h"
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
 #include "gui/servers/ServerController.h"
@@ -56,6 +60,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WireConfigEditor();
     WireAccounts();
     WireChat();
+    WireFiles();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -67,6 +72,7 @@ AppShell::~AppShell()
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
     delete m_chat;
+    delete m_fileBrowser;
     delete m_configEditor;
     delete m_lifecycle;
     delete m_servers;
@@ -163,6 +169,29 @@ void AppShell::WireChat()
     connect(m_logins, &LoginFlow::addOnlineRequested, m_chat, ActionGuard::Guarded([this] { m_chat->AddOnline(); }));
     connect(m_logins, &LoginFlow::removeOnlineRequested, m_chat,
             ActionGuard::Guarded([this] { m_chat->RemoveOnline(); }));
+}
+
+void AppShell::WireFiles()
+{
+    m_modsPage = new ModsPage;
+    m_servers->View()->SetPage(TServPageAccess::Mods, m_modsPage);
+    m_fileBrowser = new FileBrowserController(*m_files, m_servers->Registry(), this);
+    m_modsPage->SetTabPage(ModsPage::FilesTab, m_fileBrowser->Panel());
+    m_fileBrowser->SetEditorParent(m_main);
+    auto admin = std::make_shared<Authenticator>();
+    m_fileBrowser->SetAuthenticate([this, admin] {
+        switch (admin->Authenticate(m_logins->State().Access())) {
+        case AuthOutcome::Granted:
+            return Result<>::Done();
+        case AuthOutcome::Refused:
+            return Result<>::Refused(Authenticator::RefusalText());
+        case AuthOutcome::Declined:
+            break;
+        }
+        return Result<>::Cancelled();
+    });
+    connect(m_modsPage, &ModsPage::filesTabChosen, m_fileBrowser, &FileBrowserController::OpenFileBrowser);
+    connect(m_servers, &ServerController::serverOpened, m_fileBrowser, &FileBrowserController::Reset);
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

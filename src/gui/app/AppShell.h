@@ -11,9 +11,11 @@ class AccountStore;
 class AppTimers;
 class ChatController;
 class ConfigEditorController;
+class FileBrowserController;
 class LoginController;
 class LoginFlow;
 class MainWindow;
+class ModsPage;
 class RemoteFiles;
 class ServerController;
 class ServerLifecycleController;
@@ -62,6 +64,9 @@ public:
     ConfigEditorController* ConfigEditing() const { return m_configEditor; }
     // The user chat, its poll and indicator, and the online list of account logins.
     ChatController* Chat() const { return m_chat; }
+    // The "Mods && Plugins" tab and its "Files" tab, the server file browser.
+    ModsPage* Mods() const { return m_modsPage; }
+    FileBrowserController* FileBrowsing() const { return m_fileBrowser; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -94,6 +99,8 @@ private:
     void WireAccounts();
     // The chat page, MessageUpdater and ButtonCooldown, the new-message indicator, the online list.
     void WireChat();
+    // The "Mods && Plugins" tab strip and the file browser in its "Files" tab.
+    void WireFiles();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -111,6 +118,8 @@ private:
     ConfigEditorController* m_configEditor = nullptr;
     UsersController* m_users = nullptr;
     ChatController* m_chat = nullptr;
+    ModsPage* m_modsPage = nullptr;
+    FileBrowserController* m_fileBrowser = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;

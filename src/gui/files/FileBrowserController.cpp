@@ -83,7 +83,8 @@ QList<TextEditorWindow*> FileBrowserController::Editors() const
 
 QString FileBrowserController::ServerPath() const
 {
-    return m_registry.SelectedServer().GetPath();
+    const TServer server = m_registry.SelectedServer();
+    return server.Folder.isEmpty() ? QString() : server.GetPath();
 }
 
 int FileBrowserController::Selected() const
@@ -144,6 +145,9 @@ void FileBrowserController::Reset()
 
 void FileBrowserController::AuthorisationClick()
 {
+    // The server changed since the tab was opened: its home list first.
+    if (m_browser.BrowserBase.isEmpty())
+        Finish(m_browser.OpenFileBrowser(ServerPath()));
     const Result<> granted = m_authenticate ? m_authenticate() : Result<>::Cancelled();
     ActionGuard::Report(granted);
     if (granted.ok())
