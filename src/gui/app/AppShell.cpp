@@ -192,6 +192,8 @@ void AppShell::WireFiles()
     });
     connect(m_modsPage, &ModsPage::filesTabChosen, m_fileBrowser, &FileBrowserController::OpenFileBrowser);
     connect(m_servers, &ServerController::serverOpened, m_fileBrowser, &FileBrowserController::Reset);
+    // Closing the program does not drop an editor's unsaved changes without asking.
+    m_main->SetCloseGuard([this] { return m_fileBrowser->CloseEditors(); });
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -81,6 +81,15 @@ QList<TextEditorWindow*> FileBrowserController::Editors() const
     return open;
 }
 
+bool FileBrowserController::CloseEditors()
+{
+    for (TextEditorWindow* editor : Editors()) {
+        if (!editor->close())
+            return false;
+    }
+    return true;
+}
+
 QString FileBrowserController::ServerPath() const
 {
     const TServer server = m_registry.SelectedServer();

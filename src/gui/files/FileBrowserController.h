@@ -46,6 +46,8 @@ public:
 
     // The text editor windows open now.
     QList<TextEditorWindow*> Editors() const;
+    // Closes them all, each asking about its unsaved changes; false when one stays open.
+    bool CloseEditors();
 
     // The actions, as the buttons, keys and double clicks run them.
     void AuthorisationClick();

@@ -309,6 +309,30 @@ private slots:
         QVERIFY(editors().at(0)->isVisible() && editors().at(1)->isVisible());
     }
 
+    void closingEditorsAsksAboutUnsavedChanges()
+    {
+        QCOMPARE(m_host.shell("printf 'a=1\\n' > ~/Servers/survival-world/a.ini && "
+                              "printf 'b=2\\n' > ~/Servers/survival-world/b.ini"),
+                 0);
+        openServerRoot();
+        for (const char* name : {"a.ini", "b.ini"}) {
+            select(name);
+            panel()->EditItemButton()->click();
+        }
+        QCOMPARE(editors().size(), 2);
+        editors().last()->TextArea()->appendPlainText("c=3");
+        MessageBox::setNextAnswer(mrCancel);
+        QVERIFY(!m_controller->CloseEditors());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(editors().size(), 1);
+        QCOMPARE(MessageBox::history().last().title, QString("Unsaved changes"));
+        MessageBox::setNextAnswer(mrNo);
+        QVERIFY(m_controller->CloseEditors());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(editors().isEmpty());
+        QCOMPARE(read("~/Servers/survival-world/b.ini"), QByteArray("b=2\n"));
+    }
+
     void tooLargeForTheEditor()
     {
         QCOMPARE(m_host.shell("head -c 6000000 /dev/zero | tr '\\0' x > ~/Servers/survival-world/huge.log"), 0);
