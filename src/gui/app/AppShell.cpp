@@ -1,7 +1,6 @@
 #include "gui/app/AppShell.h"
 
 #include "core/access/AccountStore.h"
-#include "core/access/Authenticator.h"
 #include "core/access/LoginState.h"
 #include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
@@ -178,18 +177,7 @@ void AppShell::WireFiles()
     m_fileBrowser = new FileBrowserController(*m_files, m_servers->Registry(), this);
     m_modsPage->SetTabPage(ModsPage::FilesTab, m_fileBrowser->Panel());
     m_fileBrowser->SetEditorParent(m_main);
-    auto admin = std::make_shared<Authenticator>();
-    m_fileBrowser->SetAuthenticate([this, admin] {
-        switch (admin->Authenticate(m_logins->State().Access())) {
-        case AuthOutcome::Granted:
-            return Result<>::Done();
-        case AuthOutcome::Refused:
-            return Result<>::Refused(Authenticator::RefusalText());
-        case AuthOutcome::Declined:
-            break;
-        }
-        return Result<>::Cancelled();
-    });
+    m_fileBrowser->SetAuthenticate([this] { return m_logins->Authenticate(); });
     connect(m_modsPage, &ModsPage::filesTabChosen, m_fileBrowser, &FileBrowserController::OpenFileBrowser);
     connect(m_servers, &ServerController::serverOpened, m_fileBrowser, &FileBrowserController::Reset);
     // Closing the program does not drop an editor's unsaved changes without asking.
