@@ -52,15 +52,19 @@ QString LockCommand()
 // a failure status when it cannot) and then renames it over the target (keeping the target's
 // permission bits, or owner-only) or appends it to the target. Whatever happens before that last
 // step, the target is untouched and the temporary file is removed. With a lock, that last step runs
-// under the host-side lock of the file, after guard (which may refuse with a status).
+// under the host-side lock of the file, after guard (which may refuse with a status). The caller's
+// check runs before all of it.
 QString StagedCommand(const QString& filePath, const QString& produce, bool append, bool lock = false,
-                      const QString& guard = QString(), TFileMode mode = TFileMode::Keep)
+                      const QString& guard = QString(), TFileMode mode = TFileMode::Keep,
+                      const QString& check = QString())
 {
     QString target = filePath;
     if (!target.contains('/'))
         target = "./" + target;
     const QString pattern = "." + ShortName(target.mid(target.lastIndexOf('/') + 1)) + ".velmora-XXXXXX";
     QStringList script;
+    if (!check.isEmpty())
+        script << check;
     script << "t=";
     script << "trap 'rm -f -- \"$t\"' EXIT";
     script << "trap 'exit 1' HUP INT PIPE TERM";
@@ -369,7 +373,7 @@ bool RemoteFiles::AppendFileText(const QString& filePath, const QString& data, b
 // ---- Whole files as bytes ----
 
 bool RemoteFiles::StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
-                               bool append, bool lock, const QString& guard, TFileMode mode)
+                               bool append, bool lock, const QString& guard, TFileMode mode, const QString& check)
 {
     // The host takes exactly the announced number of bytes and checks that they all came: a stream
     // that ends early (a dropped connection gives the host an ordinary end of input) changes nothing.
@@ -391,17 +395,20 @@ bool RemoteFiles::StreamToFile(const QString& filePath, qint64 size, const std::
     if (window.Shown())
         io.Progress = [&](qint64 sent, qint64) { window.Update(qMin(sent, size), size); };
     const TCommandResult result =
-        m_runner.RunStream(StagedCommand(filePath, produce, append, lock, guard, mode), io, false);
+        m_runner.RunStream(StagedCommand(filePath, produce, append, lock, guard, mode, check), io, false);
     m_lastStatus = result.ExitStatus;
     m_lastError = result.ok() ? QString() : result.ErrorText();
     return result.ok();
 }
 
-bool RemoteFiles::StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write)
+bool RemoteFiles::StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write,
+                                 const QString& check)
 {
     // The first line is the file's size, for the progress; the file's bytes follow unchanged.
     const QString file = QuotePath(filePath);
-    const QString command = QString("stat -L -c %s -- %1 && cat -- %1").arg(file);
+    QString command = QString("stat -L -c %s -- %1 && cat -- %1").arg(file);
+    if (!check.isEmpty())
+        command.prepend(check + "; ");
 
     QByteArray header;
     bool headerDone = false;
@@ -480,7 +487,7 @@ bool RemoteFiles::AppendFileStream(const QString& filePath, const QByteArray& da
 }
 
 bool RemoteFiles::StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append, bool lock,
-                                    const QString& guard, TFileMode mode)
+                                    const QString& guard, TFileMode mode, const QString& check)
 {
     qint64 offset = 0;
     return StreamToFile(
@@ -491,11 +498,11 @@ bool RemoteFiles::StreamBytesToFile(const QString& filePath, const QByteArray& d
             offset += count;
             return count;
         },
-        append, lock, guard, mode);
+        append, lock, guard, mode, check);
 }
 
 bool RemoteFiles::WriteFileLocked(const QString& filePath, const QByteArray& data, const QByteArray& stamp,
-                                  TFileMode mode)
+                                  TFileMode mode, const QString& check)
 {
     QString guard;
     if (!stamp.isEmpty()) {
@@ -505,7 +512,7 @@ bool RemoteFiles::WriteFileLocked(const QString& filePath, const QByteArray& dat
                 " ] || { echo \"the file was changed by someone else since it was read\" >&2; exit " +
                 QString::number(ChangedExitStatus) + "; }";
     }
-    return StreamBytesToFile(filePath, data, false, true, guard, mode);
+    return StreamBytesToFile(filePath, data, false, true, guard, mode, check);
 }
 
 bool RemoteFiles::AppendFileLocked(const QString& filePath, const QByteArray& data)
@@ -541,14 +548,14 @@ QByteArray RemoteFiles::Stamp(const QByteArray& bytes)
 
 // ---- Between this computer and the host ----
 
-bool RemoteFiles::Download(const QString& source, const QString& localDestination)
+bool RemoteFiles::Download(const QString& source, const QString& localDestination, const QString& check)
 {
     // The local file is replaced only by a complete download.
     QSaveFile file(localDestination);
     if (!file.open(QIODevice::WriteOnly))
         return FailLocal(QString("%1: %2").arg(localDestination, file.errorString()));
-    const bool ok =
-        StreamFromFile(source, [&](const char* bytes, qint64 count) { return file.write(bytes, count) == count; });
+    const bool ok = StreamFromFile(
+        source, [&](const char* bytes, qint64 count) { return file.write(bytes, count) == count; }, check);
     if (!ok) {
         file.cancelWriting();
         return false;
@@ -558,7 +565,7 @@ bool RemoteFiles::Download(const QString& source, const QString& localDestinatio
     return true;
 }
 
-bool RemoteFiles::Upload(const QString& localSource, const QString& destination)
+bool RemoteFiles::Upload(const QString& localSource, const QString& destination, const QString& check)
 {
     QFile file(localSource);
     if (!file.open(QIODevice::ReadOnly))
@@ -566,10 +573,11 @@ bool RemoteFiles::Upload(const QString& localSource, const QString& destination)
     // A local file that changes its size meanwhile arrives short or is cut at the announced size;
     // either way the host refuses it.
     return StreamToFile(
-        destination, file.size(), [&](char* buffer, qint64 capacity) { return file.read(buffer, capacity); }, false);
+        destination, file.size(), [&](char* buffer, qint64 capacity) { return file.read(buffer, capacity); }, false,
+        false, QString(), TFileMode::Keep, check);
 }
 
-bool RemoteFiles::DownloadFolder(const QString& source, const QString& localZipDestination)
+bool RemoteFiles::DownloadFolder(const QString& source, const QString& localZipDestination, const QString& check)
 {
     QString name = ServExtractFileName(source);
     if (name.isEmpty() || name == "." || name == ".." || name == "~")
@@ -578,7 +586,7 @@ bool RemoteFiles::DownloadFolder(const QString& source, const QString& localZipD
     if (!CreateDirectory(folder))
         return false;
     const QString archive = folder + "/" + name + ".zip";
-    bool ok = ZipFolder(source, archive);
+    bool ok = ZipFolder(source, archive, check);
     if (ok)
         ok = Download(archive, localZipDestination);
     const QString error = m_lastError;
@@ -605,14 +613,17 @@ bool RemoteFiles::UploadFolder(const QString& localZipSource, const QString& des
     return ok;
 }
 
-bool RemoteFiles::ZipFolder(const QString& folderName, const QString& dest)
+bool RemoteFiles::ZipFolder(const QString& folderName, const QString& dest, const QString& check)
 {
     // "." takes every entry, hidden ones included. zip refuses to make an empty archive, so an empty
     // folder gets the 22-byte end record alone, which is one. zip prints its errors on standard
-    // output: they go to the error text.
-    const QString command = QString("(cd %1 && entries=$(ls -A) && if [ -n \"$entries\" ]; then zip -q -r %2 . >&2; "
-                                    "else { printf 'PK\\005\\006' && head -c 18 /dev/zero; } > %2; fi)")
-                                .arg(QuotePath(folderName), QuotePath(dest));
+    // output: they go to the error text. With a check, links are packed as links: a link to
+    // somewhere else must not bring that place's files along.
+    QString command = QString("(cd %1 && entries=$(ls -A) && if [ -n \"$entries\" ]; then zip -q -r %3%2 . >&2; "
+                              "else { printf 'PK\\005\\006' && head -c 18 /dev/zero; } > %2; fi)")
+                          .arg(QuotePath(folderName), QuotePath(dest), check.isEmpty() ? QString() : QString("-y "));
+    if (!check.isEmpty())
+        command.prepend(check + "; ");
     QString data;
     return Run(command, data, true);
 }
@@ -642,7 +653,7 @@ bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
     return Run(command, data, true);
 }
 
-bool RemoteFiles::DownloadFile(const QString& url, const QString& path)
+bool RemoteFiles::DownloadFile(const QString& url, const QString& path, const QString& check)
 {
     // An HTTP error fails instead of saving the error page; redirects are followed; the address is
     // handed over as the value of --url, so it can never be read as an option, brackets and braces in
@@ -652,5 +663,5 @@ bool RemoteFiles::DownloadFile(const QString& url, const QString& path)
                                     "=http,https,ftp,ftps --url %1 --output \"$t\" || exit 1")
                                 .arg(QuoteValue(url));
     QString data;
-    return Run(StagedCommand(path, produce, false), data, true);
+    return Run(StagedCommand(path, produce, false, false, QString(), TFileMode::Keep, check), data, true);
 }

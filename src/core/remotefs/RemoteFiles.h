@@ -18,6 +18,10 @@ class ITransferProgress;
 //
 // Every path argument is a plain, unquoted host path such as "~/Servers/My World (1)/server.properties":
 // these operations quote each value themselves (QuotePath). Callers never quote.
+//
+// Where an operation takes a check, that is a shell snippet the caller built (for example the file
+// browser's confinement test) that runs first in the same command; when it exits, the operation
+// fails with its exit status before anything was read or touched.
 class RemoteFiles
 {
 public:
@@ -78,7 +82,7 @@ public:
     // interleave. With a stamp (see Stamp), the file is replaced only while it still holds the bytes
     // the stamp was made of; otherwise nothing is written and LastExitStatus() is ChangedExitStatus.
     bool WriteFileLocked(const QString& filePath, const QByteArray& data, const QByteArray& stamp = QByteArray(),
-                         TFileMode mode = TFileMode::Keep);
+                         TFileMode mode = TFileMode::Keep, const QString& check = QString());
     bool AppendFileLocked(const QString& filePath, const QByteArray& data);
     // Moves a shared file under the lock of its source. An existing destination is never replaced:
     // the move fails instead, as it does when the source is gone.
@@ -94,13 +98,14 @@ public:
     static constexpr int LockWaitSeconds = 20;
 
     // Between this computer and the host; folders travel as zip archives through ~/Servers/Data/Temp.
-    bool Download(const QString& source, const QString& localDestination);
-    bool Upload(const QString& localSource, const QString& destination);
-    bool DownloadFolder(const QString& source, const QString& localZipDestination);
+    bool Download(const QString& source, const QString& localDestination, const QString& check = QString());
+    bool Upload(const QString& localSource, const QString& destination, const QString& check = QString());
+    // With a check, symbolic links inside the folder are packed as links, so nothing outside it is.
+    bool DownloadFolder(const QString& source, const QString& localZipDestination, const QString& check = QString());
     bool UploadFolder(const QString& localZipSource, const QString& destination);
-    bool ZipFolder(const QString& folderName, const QString& dest);
+    bool ZipFolder(const QString& folderName, const QString& dest, const QString& check = QString());
     bool UnzipFile(const QString& path, const QString& directory);
-    bool DownloadFile(const QString& url, const QString& path);
+    bool DownloadFile(const QString& url, const QString& path, const QString& check = QString());
 
     // The error text ("Error Code<n>: ...") of the last operation when it failed, for callers that
     // show it; empty after a success.
@@ -117,12 +122,14 @@ private:
     // Streams size bytes from read into a temporary file beside filePath and, once all of them
     // have arrived, renames it over filePath (or appends it to filePath).
     bool StreamBytesToFile(const QString& filePath, const QByteArray& data, bool append, bool lock = false,
-                           const QString& guard = QString(), TFileMode mode = TFileMode::Keep);
+                           const QString& guard = QString(), TFileMode mode = TFileMode::Keep,
+                           const QString& check = QString());
     bool StreamToFile(const QString& filePath, qint64 size, const std::function<qint64(char*, qint64)>& read,
                       bool append, bool lock = false, const QString& guard = QString(),
-                      TFileMode mode = TFileMode::Keep);
+                      TFileMode mode = TFileMode::Keep, const QString& check = QString());
     // Streams the bytes of filePath into write as they arrive.
-    bool StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write);
+    bool StreamFromFile(const QString& filePath, const std::function<bool(const char*, qint64)>& write,
+                        const QString& check = QString());
     bool Fail(const QString& error);
     // A failure of ours rather than of a command (a local file, a short transfer), in the runner's words.
     bool FailLocal(const QString& why);

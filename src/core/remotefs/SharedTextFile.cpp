@@ -136,7 +136,8 @@ Result<QList<TTextFile>> SharedTextFile::ReadAll(const QStringList& paths)
     return ParseReadAll(result.StdOut, paths);
 }
 
-Result<> SharedTextFile::Write(const QString& path, const QString& text, const TTextFile& loaded, TFileMode mode)
+Result<> SharedTextFile::Write(const QString& path, const QString& text, const TTextFile& loaded, TFileMode mode,
+                               const QString& check)
 {
     const Result<QByteArray> bytes = Encode(text, loaded.Encoding);
     if (!bytes)
@@ -144,7 +145,7 @@ Result<> SharedTextFile::Write(const QString& path, const QString& text, const T
     QByteArray stamp = loaded.Stamp;
     if (stamp.isEmpty())
         stamp = loaded.Exists ? RemoteFiles::Stamp(QByteArray()) : QByteArray(RemoteFiles::MissingStamp);
-    if (m_files.WriteFileLocked(path, bytes.value(), stamp, mode))
+    if (m_files.WriteFileLocked(path, bytes.value(), stamp, mode, check))
         return Result<>::Done();
     if (m_files.LastExitStatus() == RemoteFiles::ChangedExitStatus)
         return Result<>::Conflict(QStringLiteral("%1 was changed by someone else since it was read.").arg(path));

@@ -62,8 +62,9 @@ public:
     // Writes text in loaded's encoding in place of the file loaded was read from. Fails with the
     // status Conflict (nothing written) when the file changed since then, and with a text when the
     // write failed or the encoding cannot hold a character of text.
-    // mode OwnerOnly leaves the file readable by the host user alone.
-    Result<> Write(const QString& path, const QString& text, const TTextFile& loaded, TFileMode mode = TFileMode::Keep);
+    // mode OwnerOnly leaves the file readable by the host user alone. check: see RemoteFiles.
+    Result<> Write(const QString& path, const QString& text, const TTextFile& loaded, TFileMode mode = TFileMode::Keep,
+                   const QString& check = QString());
 
     // Reads the file, lets change make the new text from what it holds now, and writes it back
     // unless someone changed the file in between, in which case it starts over (up to tries times).

@@ -13,6 +13,9 @@
 #include "gui/app/SideBar.h"
 #include "gui/app/StartupSequence.h"
 #include "gui/chat/ChatController.h"
+#include "gui/content/ModsPage.h"
+#include "gui/files/FileBrowserController.h"
+#include "gui/files/FileBrowserPanel.h"
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
 #include "gui/servers/PlayerListsController.h"
@@ -61,6 +64,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WireChat();
     WirePlayers();
     WireProvisioning();
+    WireFiles();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -72,6 +76,7 @@ AppShell::~AppShell()
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
     delete m_chat;
+    delete m_fileBrowser;
     delete m_configEditor;
     delete m_players;
     delete m_management;
@@ -186,6 +191,20 @@ void AppShell::WireProvisioning()
     connect(m_main, &MainWindow::createServerRequested, m_management, &ManagementController::CreateNewServer);
     connect(m_logins, &LoginFlow::reloadSoftwareRequested, m_software,
             ActionGuard::Guarded([this] { m_software->ReloadSoftware(); }));
+}
+
+void AppShell::WireFiles()
+{
+    m_modsPage = new ModsPage;
+    m_servers->View()->SetPage(TServPageAccess::Mods, m_modsPage);
+    m_fileBrowser = new FileBrowserController(*m_files, m_servers->Registry(), this);
+    m_modsPage->SetTabPage(ModsPage::FilesTab, m_fileBrowser->Panel());
+    m_fileBrowser->SetEditorParent(m_main);
+    m_fileBrowser->SetAuthenticate([this] { return m_logins->Authenticate(); });
+    connect(m_modsPage, &ModsPage::filesTabChosen, m_fileBrowser, &FileBrowserController::OpenFileBrowser);
+    connect(m_servers, &ServerController::serverOpened, m_fileBrowser, &FileBrowserController::Reset);
+    // Closing the program does not drop an editor's unsaved changes without asking.
+    m_main->SetCloseGuard([this] { return m_fileBrowser->CloseEditors(); });
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -11,11 +11,13 @@ class AccountStore;
 class AppTimers;
 class ChatController;
 class ConfigEditorController;
+class FileBrowserController;
 class LoginController;
 class LoginFlow;
 class MainWindow;
 class PlayerListsController;
 class ManagementController;
+class ModsPage;
 class RemoteFiles;
 class ServerController;
 class ServerLifecycleController;
@@ -71,6 +73,9 @@ public:
     SoftwareController* Software() const { return m_software; }
     // "Create new server" and the "Server Management" tab.
     ManagementController* Management() const { return m_management; }
+    // The "Mods && Plugins" tab and its "Files" tab, the server file browser.
+    ModsPage* Mods() const { return m_modsPage; }
+    FileBrowserController* FileBrowsing() const { return m_fileBrowser; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -107,6 +112,8 @@ private:
     void WirePlayers();
     // The software tab and library, "Create new server" and the "Server Management" tab.
     void WireProvisioning();
+    // The "Mods && Plugins" tab strip and the file browser in its "Files" tab.
+    void WireFiles();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -127,6 +134,8 @@ private:
     PlayerListsController* m_players = nullptr;
     SoftwareController* m_software = nullptr;
     ManagementController* m_management = nullptr;
+    ModsPage* m_modsPage = nullptr;
+    FileBrowserController* m_fileBrowser = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;

@@ -245,6 +245,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         QTimer::singleShot(100, this, &QWidget::close);
         return;
     }
+    if (m_closeGuard && !m_closeGuard()) {
+        event->ignore();
+        return;
+    }
     m_tearingDown = true;
     if (m_closeHandler)
         m_closeHandler();

@@ -67,6 +67,8 @@ public:
     void SetCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     // While this says so (a command is running), a close request waits and is tried again shortly.
     void SetCloseDeferral(std::function<bool()> busy) { m_closeDeferral = std::move(busy); }
+    // Asked before the window closes (work that is not saved yet); false keeps it open.
+    void SetCloseGuard(std::function<bool()> mayClose) { m_closeGuard = std::move(mayClose); }
     // Run when the window becomes active (hands the focus to a visible wait or transfer window).
     void SetActivateHandler(std::function<void()> handler) { m_activateHandler = std::move(handler); }
 
@@ -115,4 +117,5 @@ private:
     std::function<void()> m_closeHandler;
     std::function<void()> m_activateHandler;
     std::function<bool()> m_closeDeferral;
+    std::function<bool()> m_closeGuard;
 };

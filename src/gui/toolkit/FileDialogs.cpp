@@ -28,6 +28,15 @@ QString FileDialogs::OpenFileName(QWidget* parent, const QString& title, const Q
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
+QStringList FileDialogs::OpenFileNames(QWidget* parent, const QString& title, const QString& filter,
+                                       const QString& folder)
+{
+    QString fileNames;
+    if (answered(title, fileNames))
+        return fileNames.split('\n', Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+}
+
 QString FileDialogs::SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                                   const QString& suggestedName)
 {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -13,6 +14,9 @@ public:
     // filter in Qt's form, e.g. "Access Files (*.access)". Empty text when cancelled.
     static QString OpenFileName(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& folder = QString());
+    // Several files at once; empty when cancelled. A test answer names them one per line.
+    static QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& folder = QString());
     static QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& suggestedName = QString());
     static QString ExistingFolder(QWidget* parent, const QString& title, const QString& folder = QString());

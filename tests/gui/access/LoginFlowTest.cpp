@@ -12,6 +12,8 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/SideBar.h"
 #include "gui/app/SideBarButton.h"
+#include "gui/files/FileBrowserController.h"
+#include "gui/files/FileBrowserPanel.h"
 #include "gui/toolkit/ActionGuard.h"
 #include "gui/toolkit/FileDialogs.h"
 #include "gui/toolkit/InputBox.h"
@@ -272,6 +274,25 @@ private slots:
         QTest::qWait(10);
         QVERIFY(app.Logins()->Authenticate());
         QCOMPARE(shown, 1);
+    }
+
+    void fileBrowserAsksForTheSecurityLogin()
+    {
+        saveLogin(m_host, m_host.password);
+        AppShell& app = shell();
+        QVERIFY(app.Logins()->BeginLogin());
+        int shown = 0;
+        whenShown("SecurityLoginWindow", [&](QWidget* window) {
+            ++shown;
+            setField(window, "UsernameEdit", m_host.user);
+            setField(window, "PasswordEdit", m_host.password);
+            clickLater(window, "LoginToServerButton");
+        });
+        FileBrowserPanel* panel = app.FileBrowsing()->Panel();
+        QVERIFY(!panel->BrowserShown());
+        app.FileBrowsing()->AuthorisationClick();
+        QCOMPARE(shown, 1);
+        QVERIFY(panel->BrowserShown());
     }
 
     void failedAttempts_data()

@@ -406,6 +406,24 @@ private slots:
         QVERIFY(MessageBox::history().isEmpty());
     }
 
+    void closeGuardKeepsTheWindowOpen()
+    {
+        MainWindow window;
+        bool allow = false;
+        int asked = 0;
+        window.SetCloseGuard([&] {
+            ++asked;
+            return allow;
+        });
+        window.show();
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.TearingDown());
+        allow = true;
+        QVERIFY(window.close());
+        QCOMPARE(asked, 2);
+    }
+
     void closingEndsAPausedThreadAndWritesSettings()
     {
         AppShell shell;
