@@ -73,6 +73,8 @@ QString WorldCommands::ReplaceWorld(const QString& serverFolder, const QString& 
     script << "mkdir -- \"$n\" || exit 1";
     script << "unzip -o -q \"$a\" -d \"$n\" >&2 || { echo 'the archive could not be unpacked completely' >&2; exit 1; "
               "}";
+    // Archives made without permissions of their own must not give the server a world it cannot read.
+    script << "chmod -R u+rwX -- \"$n\" || exit 1";
     script << "if [ -e world ] || [ -L world ]; then";
     if (!replace)
         script << "echo 'a world was made on the host meanwhile; it was left as it was' >&2; exit 1";
