@@ -1,6 +1,7 @@
 #include "gui/app/AppShell.h"
 
 #include "core/access/AccountStore.h"
+#include "core/access/Authenticator.h"
 #include "core/access/LoginState.h"
 #include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
@@ -13,6 +14,8 @@
 #include "gui/app/SideBar.h"
 #include "gui/app/StartupSequence.h"
 #include "gui/chat/ChatController.h"
+#include "gui/content/AddonController.h"
+#include "gui/content/WorldController.h"
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
 #include "gui/servers/ServerController.h"
@@ -56,6 +59,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WireConfigEditor();
     WireAccounts();
     WireChat();
+    WireContent();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -67,6 +71,8 @@ AppShell::~AppShell()
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
     delete m_chat;
+    delete m_world;
+    delete m_addons;
     delete m_configEditor;
     delete m_lifecycle;
     delete m_servers;
@@ -163,6 +169,13 @@ void AppShell::WireChat()
     connect(m_logins, &LoginFlow::addOnlineRequested, m_chat, ActionGuard::Guarded([this] { m_chat->AddOnline(); }));
     connect(m_logins, &LoginFlow::removeOnlineRequested, m_chat,
             ActionGuard::Guarded([this] { m_chat->RemoveOnline(); }));
+}
+
+void AppShell::WireContent()
+{
+    m_admin = std::make_unique<Authenticator>();
+    m_addons = new AddonController(*m_runner, *m_servers, m_servers->Access(), this);
+    m_world = new WorldController(*m_runner, *m_files, *m_servers, m_servers->Access(), *m_admin, this);
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -8,8 +8,10 @@
 #include <memory>
 
 class AccountStore;
+class AddonController;
 class AppTimers;
 class ChatController;
+class Authenticator;
 class ConfigEditorController;
 class LoginController;
 class LoginFlow;
@@ -23,6 +25,7 @@ class TransferWindow;
 class UsersController;
 class WaitWindow;
 class WaitWindowController;
+class WorldController;
 class QWidget;
 
 // Puts the program together: the command runner, the windows made at start-up (main window, wait
@@ -62,6 +65,11 @@ public:
     ConfigEditorController* ConfigEditing() const { return m_configEditor; }
     // The user chat, its poll and indicator, and the online list of account logins.
     ChatController* Chat() const { return m_chat; }
+    // The "Mods && Plugins" and "World" tabs of the open server.
+    AddonController* Addons() const { return m_addons; }
+    WorldController* World() const { return m_world; }
+    // Authenticate of the administrator tasks.
+    Authenticator& Admin() { return *m_admin; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -94,6 +102,8 @@ private:
     void WireAccounts();
     // The chat page, MessageUpdater and ButtonCooldown, the new-message indicator, the online list.
     void WireChat();
+    // The "Mods && Plugins" tab (add-ons; its "Files" tab is the file browser's) and the "World" tab.
+    void WireContent();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -111,6 +121,9 @@ private:
     ConfigEditorController* m_configEditor = nullptr;
     UsersController* m_users = nullptr;
     ChatController* m_chat = nullptr;
+    std::unique_ptr<Authenticator> m_admin;
+    AddonController* m_addons = nullptr;
+    WorldController* m_world = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;
