@@ -15,6 +15,7 @@
 #include "gui/app/StartupSequence.h"
 #include "gui/chat/ChatController.h"
 #include "gui/content/AddonController.h"
+#include "gui/content/ModsPage.h"
 #include "gui/content/WorldController.h"
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
@@ -31,6 +32,7 @@
 #include "gui/update/AboutPage.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QVBoxLayout>
 
 AppShell::AppShell(QObject* parent) : QObject(parent)
@@ -174,7 +176,13 @@ void AppShell::WireChat()
 void AppShell::WireContent()
 {
     m_admin = std::make_unique<Authenticator>();
-    m_addons = new AddonController(*m_runner, *m_servers, m_servers->Access(), this);
+    auto* mods = new ModsPage;
+    m_servers->View()->SetPage(TServPageAccess::Mods, mods);
+    // Until the server file browser is put in its place, its tab says so.
+    auto* browser = new QLabel(QStringLiteral("The server file browser is not available."));
+    browser->setAlignment(Qt::AlignCenter);
+    mods->SetTabPage(ModsPage::FilesTab, browser);
+    m_addons = new AddonController(*m_runner, *m_servers, *mods, m_servers->Access(), this);
     m_world = new WorldController(*m_runner, *m_files, *m_servers, m_servers->Access(), *m_admin, this);
 }
 

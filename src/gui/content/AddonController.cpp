@@ -8,7 +8,6 @@
 #include "gui/servers/ServerView.h"
 #include "gui/toolkit/ActionGuard.h"
 
-#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -25,29 +24,18 @@ QWidget* addonTabPage()
 
 } // namespace
 
-AddonController::AddonController(ICommandRunner& runner, ServerController& servers, const TAccess& access,
-                                 QObject* parent)
-    : QObject(parent), m_servers(servers)
+AddonController::AddonController(ICommandRunner& runner, ServerController& servers, ModsPage& page,
+                                 const TAccess& access, QObject* parent)
+    : QObject(parent), m_servers(servers), m_page(&page)
 {
     m_addons = new AddonManager(runner, servers.Registry(), access, m_dialogs);
-    m_page = new ModsPage;
-    m_page->setObjectName(QStringLiteral("ModsPage"));
     m_dialogs.SetParent(m_page);
     for (int kind = 0; kind < AddonKinds::Count; ++kind)
         m_page->SetTabPage(kind, addonTabPage());
     m_panel = new AddonListPanel;
     m_page->TabPage(AddonKinds::Plugins)->layout()->addWidget(m_panel);
 
-    // Until the file browser is put in place, its tab says so.
-    auto* placeholder = new QLabel(QStringLiteral("The server file browser is not available."));
-    placeholder->setObjectName(QStringLiteral("FilesPlaceholder"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    m_page->SetTabPage(ModsPage::FilesTab, placeholder);
-
-    servers.View()->SetPage(TServPageAccess::Mods, m_page);
-
     connect(m_page.data(), &ModsPage::addonTabChosen, this, &AddonController::OnAddonTab);
-    connect(m_page.data(), &ModsPage::filesTabChosen, this, &AddonController::filesTabChosen);
     AddonListPanel* panel = m_panel;
     connect(panel, &AddonListPanel::toggled, this, &AddonController::Toggle);
     connect(panel, &AddonListPanel::cloudDownloadClicked, this, &AddonController::CloudDownload);
@@ -75,12 +63,6 @@ ModsPage* AddonController::Page() const
 AddonListPanel* AddonController::Panel() const
 {
     return m_panel;
-}
-
-void AddonController::SetFilesWidget(QWidget* widget)
-{
-    if (m_page && widget)
-        m_page->SetTabPage(ModsPage::FilesTab, widget);
 }
 
 bool AddonController::ServerOpen() const

@@ -12,16 +12,16 @@ class ModsPage;
 class ServerController;
 class TAccess;
 
-// Wires the "Mods && Plugins" tab of the server view: its tab strip, the add-on view shown under
-// each of the four add-on tabs, and the add-on manager behind them. The fifth tab holds the server
-// file browser, which whoever builds it puts in place with SetFilesWidget and connects to
-// filesTabChosen (the user chose "Files") and browseRequested (Browse on an add-on tab).
+// Wires the four add-on tabs of the "Mods && Plugins" page to the add-on manager: one add-on view,
+// shown under the chosen kind's tab. The page's fifth tab is the server file browser's; Browse
+// makes it current and asks the browser, through browseRequested, to show the add-on folder.
 class AddonController : public QObject
 {
     Q_OBJECT
 
 public:
-    AddonController(ICommandRunner& runner, ServerController& servers, const TAccess& access,
+    // page is the "Mods && Plugins" page of the server view (whoever made it owns it).
+    AddonController(ICommandRunner& runner, ServerController& servers, ModsPage& page, const TAccess& access,
                     QObject* parent = nullptr);
     ~AddonController() override;
 
@@ -29,12 +29,7 @@ public:
     ModsPage* Page() const;
     AddonListPanel* Panel() const;
 
-    // The view of the "Files" tab.
-    void SetFilesWidget(QWidget* widget);
-
 signals:
-    // The user chose the "Files" tab: the browser opens on the server's home list.
-    void filesTabChosen();
     // Browse: the "Files" tab is current now; the browser is to show folder and stay inside it.
     void browseRequested(const QString& folder);
 

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -34,6 +35,7 @@ private:
     std::unique_ptr<CountingRunner> m_runner;
     std::unique_ptr<RemoteFiles> m_files;
     std::unique_ptr<ServerController> m_servers;
+    QPointer<ModsPage> m_page;
     std::unique_ptr<AddonController> m_controller;
     int m_openingCommands = 0;
 
@@ -88,7 +90,10 @@ private slots:
         m_runner = std::make_unique<CountingRunner>(*m_session.runner);
         m_files = std::make_unique<RemoteFiles>(*m_runner);
         m_servers = std::make_unique<ServerController>(*m_runner, *m_files, LoginState::Instance().Access());
-        m_controller = std::make_unique<AddonController>(*m_runner, *m_servers, LoginState::Instance().Access());
+        m_page = new ModsPage;
+        m_servers->View()->SetPage(TServPageAccess::Mods, m_page);
+        m_controller =
+            std::make_unique<AddonController>(*m_runner, *m_servers, *m_page, LoginState::Instance().Access());
         view()->resize(1000, 640);
         view()->show();
         m_servers->ReloadServers();
@@ -275,7 +280,7 @@ private slots:
     void filesTab()
     {
         QSignalSpy browse(m_controller.get(), &AddonController::browseRequested);
-        QSignalSpy files(m_controller.get(), &AddonController::filesTabChosen);
+        QSignalSpy files(page(), &ModsPage::filesTabChosen);
         panel()->BrowseButton()->click();
         QCOMPARE(page()->Tabs()->currentIndex(), int(ModsPage::FilesTab));
         QCOMPARE(browse.size(), 1);
@@ -288,10 +293,6 @@ private slots:
         page()->Tabs()->setCurrentIndex(ModsPage::FilesTab);
         QCOMPARE(files.size(), 1);
         QCOMPARE(browse.size(), 1);
-
-        auto* browser = new QLabel("browser");
-        m_controller->SetFilesWidget(browser);
-        QCOMPARE(page()->TabPage(ModsPage::FilesTab), browser);
     }
 };
 
