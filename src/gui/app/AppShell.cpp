@@ -176,13 +176,13 @@ void AppShell::WireChat()
 void AppShell::WireContent()
 {
     m_admin = std::make_unique<Authenticator>();
-    auto* mods = new ModsPage;
-    m_servers->View()->SetPage(TServPageAccess::Mods, mods);
+    m_modsPage = new ModsPage;
+    m_servers->View()->SetPage(TServPageAccess::Mods, m_modsPage);
     // Until the server file browser is put in its place, its tab says so.
     auto* browser = new QLabel(QStringLiteral("The server file browser is not available."));
     browser->setAlignment(Qt::AlignCenter);
-    mods->SetTabPage(ModsPage::FilesTab, browser);
-    m_addons = new AddonController(*m_runner, *m_servers, *mods, m_servers->Access(), this);
+    m_modsPage->SetTabPage(ModsPage::FilesTab, browser);
+    m_addons = new AddonController(*m_runner, *m_servers, *m_modsPage, m_servers->Access(), this);
     m_world = new WorldController(*m_runner, *m_files, *m_servers, m_servers->Access(), *m_admin, this);
 }
 

@@ -16,6 +16,7 @@ class ConfigEditorController;
 class LoginController;
 class LoginFlow;
 class MainWindow;
+class ModsPage;
 class RemoteFiles;
 class ServerController;
 class ServerLifecycleController;
@@ -65,7 +66,8 @@ public:
     ConfigEditorController* ConfigEditing() const { return m_configEditor; }
     // The user chat, its poll and indicator, and the online list of account logins.
     ChatController* Chat() const { return m_chat; }
-    // The "Mods && Plugins" and "World" tabs of the open server.
+    // The "Mods && Plugins" tab strip, its add-on tabs, and the "World" tab of the open server.
+    ModsPage* Mods() const { return m_modsPage; }
     AddonController* Addons() const { return m_addons; }
     WorldController* World() const { return m_world; }
     // Authenticate of the administrator tasks.
@@ -122,6 +124,7 @@ private:
     UsersController* m_users = nullptr;
     ChatController* m_chat = nullptr;
     std::unique_ptr<Authenticator> m_admin;
+    ModsPage* m_modsPage = nullptr;
     AddonController* m_addons = nullptr;
     WorldController* m_world = nullptr;
     QWidget* m_transferWindow = nullptr;
