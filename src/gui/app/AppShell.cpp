@@ -1,7 +1,6 @@
 #include "gui/app/AppShell.h"
 
 #include "core/access/AccountStore.h"
-#include "core/access/Authenticator.h"
 #include "core/access/LoginState.h"
 #include "core/app/LoginFlow.h"
 #include "core/remotefs/RemoteFiles.h"
@@ -175,7 +174,6 @@ void AppShell::WireChat()
 
 void AppShell::WireContent()
 {
-    m_admin = std::make_unique<Authenticator>();
     m_modsPage = new ModsPage;
     m_servers->View()->SetPage(TServPageAccess::Mods, m_modsPage);
     // Until the server file browser is put in its place, its tab says so.
@@ -183,7 +181,7 @@ void AppShell::WireContent()
     browser->setAlignment(Qt::AlignCenter);
     m_modsPage->SetTabPage(ModsPage::FilesTab, browser);
     m_addons = new AddonController(*m_runner, *m_servers, *m_modsPage, m_servers->Access(), this);
-    m_world = new WorldController(*m_runner, *m_files, *m_servers, m_servers->Access(), *m_admin, this);
+    m_world = new WorldController(*m_runner, *m_files, *m_servers, m_servers->Access(), m_logins->Admin(), this);
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

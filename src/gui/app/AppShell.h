@@ -11,7 +11,6 @@ class AccountStore;
 class AddonController;
 class AppTimers;
 class ChatController;
-class Authenticator;
 class ConfigEditorController;
 class LoginController;
 class LoginFlow;
@@ -70,8 +69,6 @@ public:
     ModsPage* Mods() const { return m_modsPage; }
     AddonController* Addons() const { return m_addons; }
     WorldController* World() const { return m_world; }
-    // Authenticate of the administrator tasks.
-    Authenticator& Admin() { return *m_admin; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -123,7 +120,6 @@ private:
     ConfigEditorController* m_configEditor = nullptr;
     UsersController* m_users = nullptr;
     ChatController* m_chat = nullptr;
-    std::unique_ptr<Authenticator> m_admin;
     ModsPage* m_modsPage = nullptr;
     AddonController* m_addons = nullptr;
     WorldController* m_world = nullptr;
