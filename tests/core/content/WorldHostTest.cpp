@@ -13,6 +13,7 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -435,10 +436,17 @@ private slots:
         QTimer kill;
         kill.setInterval(10);
         int killed = -1;
+        QElapsedTimer tried;
         connect(&kill, &QTimer::timeout, [&] {
             if (!m_gate.held || m_gate.released)
                 return;
+            // The bytes sent so far may still sit in the channel before the host's receiver has
+            // started: try until it is there.
+            if (!tried.isValid())
+                tried.start();
             killed = m_host.shell(QString("pkill -KILL -u \"$(id -u)\" -f '^head -c %1$'").arg(size));
+            if (killed != 0 && tried.elapsed() < 20000)
+                return;
             QThread::msleep(300);
             m_gate.released = true;
         });
