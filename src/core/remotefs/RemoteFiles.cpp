@@ -628,7 +628,7 @@ bool RemoteFiles::ZipFolder(const QString& folderName, const QString& dest, cons
     return Run(command, data, true);
 }
 
-bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
+QString RemoteFiles::UnzipCommand(const QString& path, const QString& directory)
 {
     // unzip matches the archive's own name against the folder as a wildcard: "[1.20] mod.zip" would
     // open "1.zip" and "x*.zip" every archive starting with x. In brackets the three wildcard
@@ -645,15 +645,18 @@ bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
     // the folder is made, as for any other archive. Messages go to the error text.
     const QString archive = QuotePath(path.left(slash + 1) + name);
     const QString folder = QuotePath(directory);
-    const QString command =
-        QString("unzip -o -q %1 -d %2 >&2 || { s=$?; [ \"$s\" -eq 1 ] && "
-                "[ \"$(unzip -Z1 %1 2>/dev/null)\" = 'Empty zipfile.' ] && mkdir -p %2 || exit \"$s\"; }")
-            .arg(archive, folder);
-    QString data;
-    return Run(command, data, true);
+    return QString("unzip -o -q %1 -d %2 >&2 || { s=$?; [ \"$s\" -eq 1 ] && "
+                   "[ \"$(unzip -Z1 %1 2>/dev/null)\" = 'Empty zipfile.' ] && mkdir -p %2 || exit \"$s\"; }")
+        .arg(archive, folder);
 }
 
-bool RemoteFiles::DownloadFile(const QString& url, const QString& path, const QString& check)
+bool RemoteFiles::UnzipFile(const QString& path, const QString& directory)
+{
+    QString data;
+    return Run(UnzipCommand(path, directory), data, true);
+}
+
+QString RemoteFiles::DownloadFileCommand(const QString& url, const QString& path, const QString& check)
 {
     // An HTTP error fails instead of saving the error page; redirects are followed; the address is
     // handed over as the value of --url, so it can never be read as an option, brackets and braces in
@@ -662,6 +665,11 @@ bool RemoteFiles::DownloadFile(const QString& url, const QString& path, const QS
     const QString produce = QString("curl -fsSL --globoff --proto =http,https,ftp,ftps --proto-redir "
                                     "=http,https,ftp,ftps --url %1 --output \"$t\" || exit 1")
                                 .arg(QuoteValue(url));
+    return StagedCommand(path, produce, false, false, QString(), TFileMode::Keep, check);
+}
+
+bool RemoteFiles::DownloadFile(const QString& url, const QString& path, const QString& check)
+{
     QString data;
-    return Run(StagedCommand(path, produce, false, false, QString(), TFileMode::Keep, check), data, true);
+    return Run(DownloadFileCommand(url, path, check), data, true);
 }

@@ -106,6 +106,10 @@ public:
     bool ZipFolder(const QString& folderName, const QString& dest, const QString& check = QString());
     bool UnzipFile(const QString& path, const QString& directory);
     bool DownloadFile(const QString& url, const QString& path, const QString& check = QString());
+    // The command lines of UnzipFile and DownloadFile, for callers that run them together with
+    // other work in one command. Each exits with a failure status, its reason on standard error.
+    static QString UnzipCommand(const QString& path, const QString& directory);
+    static QString DownloadFileCommand(const QString& url, const QString& path, const QString& check = QString());
 
     // The error text ("Error Code<n>: ...") of the last operation when it failed, for callers that
     // show it; empty after a success.

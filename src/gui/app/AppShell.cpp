@@ -13,13 +13,15 @@
 #include "gui/app/SideBar.h"
 #include "gui/app/StartupSequence.h"
 #include "gui/chat/ChatController.h"
+#include "gui/content/AddonController.h"
 #include "gui/content/ModsPage.h"
+#include "gui/content/WorldController.h"
 #include "gui/files/FileBrowserController.h"
 #include "gui/files/FileBrowserPanel.h"
 #include "gui/files/TransferWindow.h"
 #include "gui/servers/ConfigEditorController.h"
-#include "gui/servers/PlayerListsController.h"
 #include "gui/servers/ManagementController.h"
+#include "gui/servers/PlayerListsController.h"
 #include "gui/servers/ServerController.h"
 #include "gui/servers/ServerLifecycleController.h"
 #include "gui/servers/ServerListPanel.h"
@@ -65,6 +67,7 @@ AppShell::AppShell(QObject* parent) : QObject(parent)
     WirePlayers();
     WireProvisioning();
     WireFiles();
+    WireContent();
     m_main->SetCloseHandler([this] { Shutdown(); });
     m_main->SetActivateHandler([this] { FormActivate(); });
     m_main->SetCloseDeferral([this] { return m_runner->CommandBusy(); });
@@ -76,6 +79,8 @@ AppShell::~AppShell()
     m_timers->EndThreads(RefreshThread::SleepStepMs * RefreshThread::SleepSteps * 2);
     SplashStatusSinks::SetSplash(nullptr);
     delete m_chat;
+    delete m_world;
+    delete m_addons;
     delete m_fileBrowser;
     delete m_configEditor;
     delete m_players;
@@ -205,6 +210,14 @@ void AppShell::WireFiles()
     connect(m_servers, &ServerController::serverOpened, m_fileBrowser, &FileBrowserController::Reset);
     // Closing the program does not drop an editor's unsaved changes without asking.
     m_main->SetCloseGuard([this] { return m_fileBrowser->CloseEditors(); });
+}
+
+void AppShell::WireContent()
+{
+    // The "Mods && Plugins" page is the file browser's too (WireFiles made it).
+    m_addons = new AddonController(*m_runner, *m_servers, *m_modsPage, m_servers->Access(), this);
+    connect(m_addons, &AddonController::browseRequested, m_fileBrowser, &FileBrowserController::BrowseFolder);
+    m_world = new WorldController(*m_runner, *m_files, *m_servers, m_servers->Access(), m_logins->Admin(), this);
 }
 
 void AppShell::SetTransferWindow(QWidget* window, std::function<bool()> visible)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AccountStore;
+class AddonController;
 class AppTimers;
 class ChatController;
 class ConfigEditorController;
@@ -28,6 +29,7 @@ class TransferWindow;
 class UsersController;
 class WaitWindow;
 class WaitWindowController;
+class WorldController;
 class QWidget;
 
 // Puts the program together: the command runner, the windows made at start-up (main window, wait
@@ -76,6 +78,9 @@ public:
     // The "Mods && Plugins" tab and its "Files" tab, the server file browser.
     ModsPage* Mods() const { return m_modsPage; }
     FileBrowserController* FileBrowsing() const { return m_fileBrowser; }
+    // The add-on tabs and the "World" tab of the open server.
+    AddonController* Addons() const { return m_addons; }
+    WorldController* World() const { return m_world; }
 
     // Another transfer window (the one made here is set at start): while it is visible the wait window stays away, and
     // activating the main window hands it the focus.
@@ -114,6 +119,8 @@ private:
     void WireProvisioning();
     // The "Mods && Plugins" tab strip and the file browser in its "Files" tab.
     void WireFiles();
+    // The add-on tabs of "Mods && Plugins" (after WireFiles, whose page they share) and the "World" tab.
+    void WireContent();
 
     TCommandRunner* m_runner = nullptr;
     MainWindow* m_main = nullptr;
@@ -136,6 +143,8 @@ private:
     ManagementController* m_management = nullptr;
     ModsPage* m_modsPage = nullptr;
     FileBrowserController* m_fileBrowser = nullptr;
+    AddonController* m_addons = nullptr;
+    WorldController* m_world = nullptr;
     QWidget* m_transferWindow = nullptr;
     std::function<bool()> m_transferVisible;
     bool m_inEventLoop = false;
