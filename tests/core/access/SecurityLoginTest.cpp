@@ -86,15 +86,15 @@ private slots:
         QFETCH(QString, userName);
         QFETCH(QString, password);
         QFETCH(QString, error);
+        // Where the test host's user is the server account itself, that name logs in.
+        if (userName == "quarryman" && m_host.user == userName)
+            error.clear();
         if (userName == "host")
             userName = m_host.user;
         else if (userName == "HOST")
             userName = m_host.user.toUpper();
         if (password == "right")
             password = m_host.password;
-        // Where the test host's user is the server account itself, that name logs in.
-        if (userName == "quarryman" && m_host.user == userName)
-            error.clear();
         SecurityLogin login(m_host.host, m_host.port, m_host.user);
         QVERIFY2(login.Usable(), qPrintable(login.OpenError()));
         const Result<> checked = login.Check(userName, password);
