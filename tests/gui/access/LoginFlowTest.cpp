@@ -368,6 +368,10 @@ private slots:
         bool cancelled = false;
         whenShown("ConnectingDialog", [&](QWidget* dialog) {
             QVERIFY(dialog->isModal());
+            // For looking at the box: VELMORA_SCREENSHOT_DIR=... under a real display.
+            const QString shots = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+            if (!shots.isEmpty())
+                dialog->grab().save(shots + "/connecting.png");
             cancelled = true;
             clickLater(dialog, "ConnectingCancelButton");
         });
