@@ -237,7 +237,7 @@ void TextEditorWindow::PosUpdate()
             column = inBlock - textLine.textStart();
         }
     }
-    m_position->setText(QStringLiteral("Ln: %1, Col: %2").arg(line + 1).arg(column + 1));
+    m_position->setText(QStringLiteral("Ln: %1, Col: %2").arg(QString::number(line + 1), QString::number(column + 1)));
 }
 
 // ---- Keys ----
