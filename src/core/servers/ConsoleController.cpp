@@ -121,23 +121,45 @@ void ConsoleController::SubmitRefreshConsole(std::function<void()> done)
     }
     QPointer<ConsoleController> self(this);
     const QString id = server.UXID;
-    const ConsoleDelta delta(m_captureID == id ? m_captureRaw : QByteArray());
+    const ConsoleDelta delta = Delta(id);
     m_runner.Submit(delta.Command(id), [self, id, delta, done = std::move(done)](const TCommandResult& answer) {
-        if (!self || self->m_registry.SelectedServer().UXID != id)
-            return;
-        TCommandResult capture;
-        const ConsoleDelta::Outcome outcome = delta.Read(answer, capture);
-        if (outcome == ConsoleDelta::Outcome::Mismatch) {
-            // Rare (the screen above the kept lines was rewritten): the whole capture next.
-            self->m_captureRaw.clear();
-            self->SubmitRefreshConsole(std::move(done));
-            return;
-        }
-        if (outcome != ConsoleDelta::Outcome::Unchanged)
-            self->ShowCapture(id, capture);
+        if (self)
+            self->ApplyDelta(id, delta, answer, done);
+    });
+}
+
+ConsoleDelta ConsoleController::Delta(const QString& id) const
+{
+    return ConsoleDelta(m_captureID == id ? m_captureRaw : QByteArray());
+}
+
+void ConsoleController::ApplyDelta(const QString& id, const ConsoleDelta& delta, const TCommandResult& answer,
+                                   std::function<void()> done)
+{
+    const TServer open = m_registry.SelectedServer();
+    if (open.UXID != id || id.isEmpty())
+        return;
+    if (!open.Running()) {
+        // The sessions read meanwhile (or with this answer) say it is gone.
+        TConsoleText text;
+        if (OfflineView(text))
+            Show(text);
         if (done)
             done();
-    });
+        return;
+    }
+    TCommandResult capture;
+    const ConsoleDelta::Outcome outcome = delta.Read(answer, capture);
+    if (outcome == ConsoleDelta::Outcome::Mismatch) {
+        // Rare (the screen above the kept lines was rewritten): the whole capture next.
+        m_captureRaw.clear();
+        SubmitRefreshConsole(std::move(done));
+        return;
+    }
+    if (outcome != ConsoleDelta::Outcome::Unchanged)
+        ShowCapture(id, capture);
+    if (done)
+        done();
 }
 
 void ConsoleController::ApplyCapture(const TCommandResult& capture)

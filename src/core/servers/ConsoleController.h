@@ -2,6 +2,7 @@
 
 #include "core/platform/Result.h"
 #include "core/servers/CommandHistory.h"
+#include "core/servers/ConsoleDelta.h"
 #include "core/servers/JoinLeaveReplay.h"
 #include "core/servers/TConsoleText.h"
 
@@ -53,9 +54,17 @@ public:
     // Only what changed since the last capture travels (ConsoleDelta); an unchanged pane repaints
     // nothing.
     void SubmitRefreshConsole(std::function<void()> done = {});
-    // The refresh with a capture of the open server's pane that came with another command (the
-    // status poll, a change to a player list); a server without a session shows as offline.
+    // The refresh with a capture of the open server's pane that came with another command (a
+    // change to a player list); a server without a session shows as offline.
     void ApplyCapture(const TCommandResult& capture);
+    // The one way to ask for a change of the pane of server id: the request against the capture
+    // held for it (none held: the whole capture), and what its answer does, which
+    // SubmitRefreshConsole runs and a command that carried the request along (the status poll)
+    // too. An answer that does not rebuild the host's capture asks for the whole one; done runs
+    // once the console is up to date. An answer for a server no longer open is dropped, done with it.
+    ConsoleDelta Delta(const QString& id) const;
+    void ApplyDelta(const QString& id, const ConsoleDelta& delta, const TCommandResult& answer,
+                    std::function<void()> done = {});
 
     // Types text into the session, then refreshes the console; nothing happens unless the host's
     // session list holds that session.

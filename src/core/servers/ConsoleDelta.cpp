@@ -19,17 +19,30 @@ int ConsoleDelta::KeptLines() const
     return qMax(0, int(m_known.count('\n')) - KeptMargin);
 }
 
-QString ConsoleDelta::Command(const QString& id) const
+QString ConsoleDelta::Anchor() const
 {
     const int kept = KeptLines();
-    QString anchor;
-    if (kept > 0) {
-        qsizetype start = 0;
-        for (int line = 1; line < kept; ++line)
-            start = m_known.indexOf('\n', start) + 1;
-        anchor = QString::fromUtf8(m_known.mid(start, m_known.indexOf('\n', start) - start));
-    }
-    return TmuxCommand::CaptureChanges(id, m_known.isEmpty() ? QByteArray("-") : md5(m_known), kept, anchor);
+    if (kept <= 0)
+        return QString();
+    qsizetype start = 0;
+    for (int line = 1; line < kept; ++line)
+        start = m_known.indexOf('\n', start) + 1;
+    return QString::fromUtf8(m_known.mid(start, m_known.indexOf('\n', start) - start));
+}
+
+QByteArray ConsoleDelta::KnownMd5() const
+{
+    return m_known.isEmpty() ? QByteArray("-") : md5(m_known);
+}
+
+QString ConsoleDelta::Command(const QString& id) const
+{
+    return TmuxCommand::CaptureChanges(id, KnownMd5(), KeptLines(), Anchor());
+}
+
+QString ConsoleDelta::Arguments(const QString& id) const
+{
+    return TmuxCommand::CaptureChangesArguments(id, KnownMd5(), KeptLines(), Anchor());
 }
 
 ConsoleDelta::Outcome ConsoleDelta::Read(const TCommandResult& answer, TCommandResult& capture) const

@@ -18,6 +18,9 @@ public:
     explicit ConsoleDelta(const QByteArray& known) : m_known(known) {}
 
     QString Command(const QString& id) const;
+    // The same request for a script that holds TmuxCommand::CaptureChangesFunction already (the
+    // status poll): the words of its call.
+    QString Arguments(const QString& id) const;
 
     enum class Outcome
     {
@@ -30,6 +33,8 @@ public:
 
 private:
     int KeptLines() const;
+    QString Anchor() const;
+    QByteArray KnownMd5() const;
 
     QByteArray m_known;
 };

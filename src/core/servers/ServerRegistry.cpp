@@ -5,6 +5,7 @@
 #include "core/servers/InfoConf.h"
 #include "core/servers/ServerIcon.h"
 #include "core/servers/SessionList.h"
+#include "core/servers/StatusPollBatch.h"
 #include "core/transport/CommandBatch.h"
 
 #include <stdexcept>
@@ -64,6 +65,8 @@ void ServerRegistry::fillServers(const TAccess& access, const QString& text,
 
 void ServerRegistry::ReloadServers(const TAccess& access, const std::function<void(int, int)>& status)
 {
+    // Perhaps another host: its first poll stores the poll's script when it has none.
+    m_pollScriptStored = false;
     // The three reads do not depend on each other: one round trip.
     const QString confPath = QString::fromLatin1(InfoConf::FilePath);
     CommandBatch batch;
@@ -380,6 +383,17 @@ QDateTime ServerRegistry::SessionCreated(int index) const
 Result<bool> ServerRegistry::StatusPoll()
 {
     return ApplyStatusPoll(m_runner.Run(QString::fromLatin1(SessionList::ListCommand), true));
+}
+
+Result<bool> ServerRegistry::ApplyStatusPoll(const StatusPollBatch& poll)
+{
+    if (poll.HelperMissing()) {
+        m_pollScriptStored = false;
+        return Result<bool>::Ignored();
+    }
+    if (poll.SentScript())
+        m_pollScriptStored = poll.HelperStored();
+    return ApplyStatusPoll(poll.Listing());
 }
 
 Result<bool> ServerRegistry::ApplyStatusPoll(const TCommandResult& listing)

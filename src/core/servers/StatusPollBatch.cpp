@@ -5,34 +5,88 @@
 #include "core/servers/SessionList.h"
 #include "core/servers/TmuxCommand.h"
 
-StatusPollBatch::StatusPollBatch(const ServerRegistry& registry, bool withCapture)
+#include <QCryptographicHash>
+
+const QString& StatusPollBatch::HelperScript()
+{
+    // velmora_poll MARKER LISTING-MD5 PROPERTIES-COMMAND [CAPTURE-ARGUMENT...]: the listing, read
+    // once so that what it is compared with is what comes back; the rest only when it changed.
+    static const QString script = CommandBatch::SectionFunction(QStringLiteral("velmora_section")) +
+                                  TmuxCommand::CaptureChangesFunction(QStringLiteral("velmora_capture")) +
+                                  QStringLiteral("velmora_listing() {\n"
+                                                 "  [ -z \"$l\" ] || printf '%s\\n' \"$l\"; return $ls\n"
+                                                 "}\n"
+                                                 "velmora_poll() {\n"
+                                                 "  _pm=$1 _pl=$2 _pp=$3; shift 3\n"
+                                                 "  l=$(%1 2>/dev/null); ls=$?\n"
+                                                 "  velmora_section \"$_pm\" 0 velmora_listing\n"
+                                                 "  _ph=$(printf %s \"$l\" | md5sum)\n"
+                                                 "  [ \"${_ph%% *}\" = \"$_pl\" ] && return 0\n"
+                                                 "  velmora_section \"$_pm\" 1 eval \"$_pp\"\n"
+                                                 "  [ $# -eq 0 ] || velmora_section \"$_pm\" 2 velmora_capture \"$@\"\n"
+                                                 "  return 0\n"
+                                                 "}\n")
+                                      .arg(QString::fromLatin1(SessionList::ListCommand));
+    return script;
+}
+
+QString StatusPollBatch::HelperPath()
+{
+    static const QString path =
+        "~/.cache/velmora/poll-" +
+        QString::fromLatin1(
+            QCryptographicHash::hash(HelperScript().toUtf8(), QCryptographicHash::Md5).toHex().left(16)) +
+        ".sh";
+    return path;
+}
+
+StatusPollBatch::StatusPollBatch(const ServerRegistry& registry, std::optional<ConsoleDelta> console)
 {
     const int index = registry.SelectedIndex;
     if (index < 0 || index >= registry.Servers.size())
         return;
     const TServer& server = registry.Servers.at(index);
     m_id = server.UXID;
-    // The listing is read once, so that what it is compared with is what comes back.
-    m_batch.AddShell(QStringLiteral("l=$(%1 2>/dev/null); ls=$?").arg(QString::fromLatin1(SessionList::ListCommand)));
-    m_listing = m_batch.Add(QStringLiteral("[ -z \"$l\" ] || printf '%s\\n' \"$l\"; exit $ls"));
-    m_batch.AddShell("if [ \"$l\" != " + QuoteValue(registry.LastListing()) + " ]; then");
-    m_properties = m_batch.Add(ServerRegistry::PropertiesCommand(server));
-    if (withCapture)
-        m_capture = m_batch.Add(TmuxCommand::CapturePane(m_id));
-    m_batch.AddShell(QStringLiteral("fi"));
+    m_console = std::move(console);
+    m_withScript = !registry.PollScriptStored();
+    m_listing = m_batch.Expect();
+    m_properties = m_batch.Expect();
+    if (m_console)
+        m_capture = m_batch.Expect();
+    const QByteArray lastListing =
+        QCryptographicHash::hash(registry.LastListing().toUtf8(), QCryptographicHash::Md5).toHex();
+    m_call = "velmora_poll \"$M\" " + QuoteValue(QString::fromLatin1(lastListing)) + ' ' +
+             QuoteValue(ServerRegistry::PropertiesCommand(server));
+    if (m_console)
+        m_call += ' ' + m_console->Arguments(m_id);
 }
 
 QString StatusPollBatch::Command() const
 {
-    return m_listing < 0 ? QString::fromLatin1(SessionList::ListCommand) : m_batch.Command();
+    if (m_listing < 0)
+        return QString::fromLatin1(SessionList::ListCommand);
+    const QString head = "M=" + QString::fromLatin1(m_batch.Marker()) + "; f=" + QuotePath(HelperPath()) + '\n';
+    if (!m_withScript)
+        return head + "[ -r \"$f\" ] && . \"$f\" && " + m_call + " || echo \"$M-\"";
+    // The script runs from here, and is stored for the polls to come; "+" says it is.
+    return head + "b=" + QuoteValue(HelperScript()) + "\neval \"$b\"\n" + m_call +
+           "\n[ -r \"$f\" ] || { mkdir -p \"${f%/*}\" && t=$(mktemp \"$f.XXXXXX\") && printf %s \"$b\" >\"$t\" && "
+           "mv -f \"$t\" \"$f\" || rm -f \"$t\"; } 2>/dev/null\n"
+           "[ -r \"$f\" ] && echo \"$M+\"; exit 0";
 }
 
 void StatusPollBatch::Parse(const TCommandResult& answer)
 {
-    if (m_listing < 0)
+    if (m_listing < 0) {
         m_plain = answer;
+        return;
+    }
+    m_batch.Parse(answer);
+    const QByteArray& out = answer.StdOut;
+    if (m_withScript)
+        m_stored = out.endsWith(m_batch.Marker() + "+\n");
     else
-        m_batch.Parse(answer);
+        m_missing = !m_batch.Ran(m_listing) && out.endsWith(m_batch.Marker() + "-\n");
 }
 
 TCommandResult StatusPollBatch::Listing() const

@@ -1,20 +1,29 @@
 #pragma once
 
+#include "core/servers/ConsoleDelta.h"
 #include "core/transport/CommandBatch.h"
 
 #include <QString>
+
+#include <optional>
 
 class ServerRegistry;
 
 // The status poll as one command. Besides the session listing it reads what a change of the
 // sessions repaints for the open server (its server.properties and, when its console is on screen,
-// the capture of its pane), but only when the listing differs from the one the registry read last:
-// an unchanged poll costs no more than the listing. A change thus costs one round trip, not three.
+// the change of its pane since the capture the console holds), but only when the listing differs
+// from the one the registry read last. A change thus costs one round trip, not three.
+//
+// What runs on the host is a script of shell functions that the poll stores once under
+// ~/.cache/velmora (named by its content, written atomically) and then only calls: an unchanged
+// poll sends little more than the call. A host that lost the script answers HelperMissing, and the
+// poll is sent again with the script in it; a host that cannot keep it gets the script every time.
 class StatusPollBatch
 {
 public:
-    // withCapture: the open server's console is on screen. No server open: the listing only.
-    StatusPollBatch(const ServerRegistry& registry, bool withCapture);
+    // console: the open server's console is on screen; the request for its update
+    // (ConsoleController::Delta). No server open: the listing only.
+    explicit StatusPollBatch(const ServerRegistry& registry, std::optional<ConsoleDelta> console = std::nullopt);
 
     QString Command() const;
     void Parse(const TCommandResult& answer);
@@ -26,14 +35,33 @@ public:
     // Whether the answer holds them (the listing changed), and what they came to.
     bool HasProperties() const { return m_properties >= 0 && m_batch.Ran(m_properties); }
     TCommandResult Properties() const { return m_batch.Result(m_properties); }
+    // The console's part: the answer to Console()'s request (ConsoleController::ApplyDelta reads it).
     bool HasCapture() const { return m_capture >= 0 && m_batch.Ran(m_capture); }
     TCommandResult Capture() const { return m_batch.Result(m_capture); }
+    const ConsoleDelta& Console() const { return *m_console; }
+
+    // The poll called the script, which the host no longer holds: nothing was read; poll again
+    // (ServerRegistry::ApplyStatusPoll noted that the script is to be sent).
+    bool HelperMissing() const { return m_missing; }
+    // The poll carried the script; after Parse, whether the host stored it, so that the next poll
+    // only calls it.
+    bool SentScript() const { return m_withScript; }
+    bool HelperStored() const { return m_stored; }
+    // Where the host keeps the script.
+    static QString HelperPath();
 
 private:
+    static const QString& HelperScript();
+
     CommandBatch m_batch;
     QString m_id;
+    std::optional<ConsoleDelta> m_console;
+    QString m_call; // the script's call with this poll's arguments
+    bool m_withScript = false;
     int m_listing = -1;
     int m_properties = -1;
     int m_capture = -1;
     TCommandResult m_plain; // the answer when the poll was the listing alone
+    bool m_missing = false;
+    bool m_stored = false;
 };

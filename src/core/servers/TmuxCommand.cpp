@@ -22,20 +22,43 @@ QString TmuxCommand::HasSession(const QString& id)
     return "tmux has-session -t " + SessionTarget(id);
 }
 
+namespace {
+
+QString capturePane(const QString& paneWord)
+{
+    return "tmux capture-pane -p -e -J -t " + paneWord + " -S -";
+}
+
+} // namespace
+
 QString TmuxCommand::CapturePane(const QString& id)
 {
-    return "tmux capture-pane -p -e -J -t " + PaneTarget(id) + " -S -";
+    return capturePane(PaneTarget(id));
 }
 
 QString TmuxCommand::CaptureChanges(const QString& id, const QByteArray& knownMd5, int keptLines, const QString& anchor)
 {
-    // The "x" keeps the capture's last line ends, so that both sides hash the same bytes; the
-    // anchor reaches awk through its environment, where nothing in it is special.
-    return "c=$(" + CapturePane(id) + " && printf x) || exit $?; c=${c%x}; h=$(printf %s \"$c\" | md5sum); " +
-           "h=${h%% *}; [ \"$h\" = " + QuoteValue(QString::fromLatin1(knownMd5)) + " ] && { echo =; exit 0; }; " +
-           "echo \"$h\"; printf %s \"$c\" | A=" + QuoteValue(anchor) +
-           " LC_ALL=C awk -v k=" + QString::number(keptLines) +
-           " 'BEGIN{a=ENVIRON[\"A\"]}{l[NR]=$0}NR<=k&&$0==a{j=NR}END{print j+0;for(i=j+1;i<=NR;i++)print l[i]}'";
+    return CaptureChangesFunction(QStringLiteral("velmora_capture")) + "velmora_capture " +
+           CaptureChangesArguments(id, knownMd5, keptLines, anchor);
+}
+
+QString TmuxCommand::CaptureChangesFunction(const QString& name)
+{
+    // Arguments: the pane, the MD5 held, the kept lines, the anchor. The "x" keeps the capture's last
+    // line ends, so that both sides hash the same bytes; the anchor reaches awk through its
+    // environment, where nothing in it is special.
+    return name + "() {\n  c=$(" + capturePane(QStringLiteral("\"$1\"")) +
+           " && printf x) || return $?; c=${c%x}; h=$(printf %s \"$c\" | md5sum); h=${h%% *}\n"
+           "  [ \"$h\" = \"$2\" ] && { echo =; return 0; }\n"
+           "  echo \"$h\"; printf %s \"$c\" | A=$4 LC_ALL=C awk -v k=\"$3\" "
+           "'BEGIN{a=ENVIRON[\"A\"]}{l[NR]=$0}NR<=k&&$0==a{j=NR}END{print j+0;for(i=j+1;i<=NR;i++)print l[i]}'\n}\n";
+}
+
+QString TmuxCommand::CaptureChangesArguments(const QString& id, const QByteArray& knownMd5, int keptLines,
+                                             const QString& anchor)
+{
+    return PaneTarget(id) + ' ' + QuoteValue(QString::fromLatin1(knownMd5)) + ' ' + QString::number(keptLines) + ' ' +
+           QuoteValue(anchor);
 }
 
 QString TmuxCommand::SendKeys(const QString& id, const QString& text)

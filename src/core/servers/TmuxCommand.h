@@ -21,6 +21,11 @@ public:
     // number of the last line (counted from 1) among the first keptLines that equals anchor (0 for
     // none), then the capture's lines after that one. A missing session fails as CapturePane does.
     static QString CaptureChanges(const QString& id, const QByteArray& knownMd5, int keptLines, const QString& anchor);
+    // CaptureChanges in two halves, for a script that keeps the function and calls it itself: the
+    // text that defines the shell function name, and the words that follow its name in the call.
+    static QString CaptureChangesFunction(const QString& name);
+    static QString CaptureChangesArguments(const QString& id, const QByteArray& knownMd5, int keptLines,
+                                           const QString& anchor);
     // Types text into the pane literally, then Enter.
     static QString SendKeys(const QString& id, const QString& text);
 };

@@ -23,6 +23,18 @@ int CommandBatch::Add(const QString& command)
     return index;
 }
 
+QString CommandBatch::SectionFunction(const QString& name)
+{
+    // Add's framing with the marker and the index as arguments; its own variables have names of
+    // their own, as the command shares the shell with the script that runs it.
+    return name + QStringLiteral(
+                      "() {\n"
+                      "  _bm=$1 _bi=$2; shift 2\n"
+                      "  { _be=$( ( \"$@\"\n) 2>&1 >&3 3>&- </dev/null; _bs=$?; printf x; exit $_bs ); _bs=$?; } 3>&1\n"
+                      "  printf '\\n%s %s %d\\n%s\\n%s.\\n' \"$_bm\" \"$_bi\" \"$_bs\" \"${_be%x}\" \"$_bm\"\n"
+                      "}\n");
+}
+
 void CommandBatch::AddShell(const QString& text)
 {
     m_script += text + QLatin1Char('\n');

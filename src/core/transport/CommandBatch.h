@@ -28,6 +28,14 @@ public:
     void AddShell(const QString& text);
     int Count() const { return m_count; }
 
+    // Framing kept in a script of its own (a shell function stored on the host): SectionFunction is
+    // the text that defines the function name, which Add's framing does as "name MARKER INDEX
+    // COMMAND [ARGUMENT...]"; Expect adds a section that such a script prints (Command leaves it
+    // out), and Marker is what the script is to be given, so that Parse reads its answer.
+    static QString SectionFunction(const QString& name);
+    int Expect() { return m_count++; }
+    const QByteArray& Marker() const { return m_marker; }
+
     // The command line of the whole batch.
     QString Command() const;
 

@@ -1,6 +1,7 @@
 #include "gui/servers/ServerController.h"
 
 #include "core/access/AccessGuards.h"
+#include "core/servers/ConsoleController.h"
 #include "core/servers/ServerStatusFields.h"
 #include "core/servers/SessionList.h"
 #include "core/servers/StatusPollBatch.h"
@@ -164,17 +165,31 @@ void ServerController::StatusPoll()
         throw std::runtime_error(poll.error().toStdString());
 }
 
+void ServerController::SetConsole(ConsoleController* console)
+{
+    m_console = console;
+}
+
 void ServerController::SubmitStatusPoll(std::function<void(const QString&)> failed,
                                         std::function<void(bool polled)> done)
 {
     QPointer<ServerController> self(this);
-    auto batch = std::make_shared<StatusPollBatch>(m_registry, ConsoleTabCurrent());
+    std::optional<ConsoleDelta> console;
+    const QString open = m_registry.SelectedServer().UXID;
+    if (m_console && !open.isEmpty() && ConsoleTabCurrent())
+        console = m_console->Delta(open);
+    auto batch = std::make_shared<StatusPollBatch>(m_registry, std::move(console));
     m_runner.Submit(batch->Command(),
                     [self, batch, failed = std::move(failed), done = std::move(done)](const TCommandResult& answer) {
                         if (!self)
                             return;
                         batch->Parse(answer);
-                        const Result<bool> poll = self->m_registry.ApplyStatusPoll(batch->Listing());
+                        const Result<bool> poll = self->m_registry.ApplyStatusPoll(*batch);
+                        if (batch->HelperMissing()) {
+                            // The host lost the poll's script: the same poll with it.
+                            self->SubmitStatusPoll(std::move(failed), std::move(done));
+                            return;
+                        }
                         self->ApplyStatusPoll(poll, batch.get());
                         if (!poll.ok() && failed)
                             failed(poll.error());
@@ -194,9 +209,9 @@ void ServerController::ApplyStatusPoll(const Result<bool>& poll, const StatusPol
     else
         ShowServerInfo();
     if (same && batch->HasCapture())
-        m_pollCapture = batch->Capture();
+        m_pollConsole = batch;
     emit sessionsChanged();
-    m_pollCapture.reset();
+    m_pollConsole = nullptr;
     RepaintServerList();
 }
 

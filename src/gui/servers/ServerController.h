@@ -7,8 +7,8 @@
 #include <QPointer>
 
 #include <functional>
-#include <optional>
 
+class ConsoleController;
 class ICommandRunner;
 class StatusPollBatch;
 class TAccess;
@@ -68,9 +68,11 @@ public:
     // queued and applied when it comes; failed gets the message when it cannot be read (the thread
     // pauses and says so); done, when set, is called after it, with whether the listing was read.
     void SubmitStatusPoll(std::function<void(const QString&)> failed, std::function<void(bool polled)> done = {});
-    // While sessionsChanged is emitted by a poll that brought the open server's console along: its
-    // capture, so that the console needs no command of its own.
-    const std::optional<TCommandResult>& PollCapture() const { return m_pollCapture; }
+    // The console whose change the poll asks for along with the sessions while its tab is on screen.
+    void SetConsole(ConsoleController* console);
+    // While sessionsChanged is emitted by a poll that brought the open server's console along: that
+    // poll (StatusPollBatch::HasCapture), so that the console needs no command of its own.
+    const StatusPollBatch* PollConsole() const { return m_pollConsole; }
 
 signals:
     // The server view (true) or the "No server selected" hint (false) is to show.
@@ -104,5 +106,6 @@ private:
     // server.properties as last shown, and the server it belongs to.
     PropertyCache m_properties;
     QString m_propertiesID;
-    std::optional<TCommandResult> m_pollCapture;
+    QPointer<ConsoleController> m_console;
+    const StatusPollBatch* m_pollConsole = nullptr;
 };

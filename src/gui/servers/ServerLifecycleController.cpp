@@ -3,6 +3,7 @@
 #include "core/platform/SilentAbort.h"
 #include "core/servers/ConsoleController.h"
 #include "core/servers/ServerLifecycle.h"
+#include "core/servers/StatusPollBatch.h"
 #include "core/transport/GatedTimer.h"
 #include "core/transport/ICommandRunner.h"
 #include "gui/servers/ConsolePage.h"
@@ -27,6 +28,7 @@ ServerLifecycleController::ServerLifecycleController(ICommandRunner& runner, Rem
     m_console = new ConsoleController(runner, servers.Registry(), access, this);
     m_lifecycle = new ServerLifecycle(runner, files, servers.Registry(), *m_console, access, *this, this);
     m_console->SetLifecycle(m_lifecycle);
+    servers.SetConsole(m_console);
 
     ServerView* view = servers.View();
     m_page = new ConsolePage;
@@ -197,9 +199,9 @@ void ServerLifecycleController::OnSessionsChanged()
 {
     if (!ServerOpen() || !TabActive(TServPageAccess::Console))
         return;
-    // The poll that saw the change brought the console along when it could.
-    if (m_servers.PollCapture())
-        m_console->ApplyCapture(*m_servers.PollCapture());
+    // The poll that saw the change brought the console's change along when it could.
+    if (const StatusPollBatch* poll = m_servers.PollConsole())
+        m_console->ApplyDelta(poll->ServerID(), poll->Console(), poll->Capture());
     else
         m_console->SubmitRefreshConsole();
 }

@@ -1,10 +1,15 @@
 #include "gui/servers/ServerView.h"
 #include "core/access/LoginState.h"
 #include "core/remotefs/RemoteFiles.h"
+#include "core/remotefs/ShellQuote.h"
+#include "core/servers/ConsoleController.h"
 #include "CountingRunner.h"
+#include "gui/servers/ConsolePage.h"
+#include "gui/servers/ConsoleView.h"
 #include "gui/servers/ServerController.h"
 #include "gui/servers/ServerHeader.h"
 #include "gui/servers/ServerInfoPage.h"
+#include "gui/servers/ServerLifecycleController.h"
 #include "gui/servers/ServerListPanel.h"
 #include "gui/toolkit/MessageBox.h"
 #include "TestSession.h"
@@ -359,6 +364,48 @@ private slots:
         QCOMPARE(text(info(), "StatusText"), QString("Stopping server..."));
         registry().StoppingIDs.clear();
         QCOMPARE(m_host.shell("env -u TMUX tmux kill-session -t '=lobby'"), 0);
+    }
+
+    // With the console on screen the same poll brings the console's change too: still one command,
+    // and the console then shows what a whole capture of the pane shows.
+    void pollAfterAChangeBringsTheConsole()
+    {
+        ServerLifecycleController lifecycle(*m_counter, *m_files, *m_controller);
+        reload(TAccess());
+        click(0);
+        QCOMPARE(m_host.shell("~/Servers/Services/lobby.sh"), 0);
+        m_controller->StatusPoll();
+        view()->Tabs()->setCurrentWidget(view()->Page(TServPageAccess::Console));
+        auto shown = [&] { return lifecycle.Page()->View()->toPlainText(); };
+        // A line printed into the lobby's console, once the pane shows it.
+        auto print = [&](const QString& text) {
+            QCOMPARE(m_host.shell("tmux send-keys -t '=lobby:' -l " + QuoteValue("#print " + text) +
+                                  " \\; send-keys -t '=lobby:' Enter"),
+                     0);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    QByteArray out;
+                    m_host.shell("tmux capture-pane -p -t '=lobby:' -S -", &out);
+                    return out.contains(text.toUtf8() + "\n");
+                },
+                10000));
+        };
+        print("the first line");
+        lifecycle.Console().RefreshConsole();
+        QVERIFY(shown().contains("the first line"));
+
+        print("a later line");
+        QCOMPARE(m_host.shell("~/Servers/Services/survival.sh"), 0);
+        bool came = false;
+        m_counter->reset();
+        m_controller->SubmitStatusPoll({}, [&](bool) { came = true; });
+        QVERIFY(QTest::qWaitFor([&] { return came; }, 10000));
+        QCOMPARE(m_counter->count(), 1);
+        QVERIFY(shown().contains("a later line"));
+        ConsoleController whole(*m_session.runner, registry(), m_controller->Access());
+        whole.RefreshConsole();
+        QCOMPARE(lifecycle.Console().LastConsoleText(), whole.LastConsoleText());
+        QCOMPARE(m_host.shell("env -u TMUX tmux kill-server"), 0);
     }
 };
 
