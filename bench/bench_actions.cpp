@@ -242,7 +242,7 @@ int main(int argc, char* argv[])
                 StatusPollBatch batch(registry, console.Delta(registry.SelectedServer().UXID));
                 batch.Parse(s.counting->Run(batch.Command(), true));
                 const Result<bool> poll = registry.ApplyStatusPoll(batch);
-                if (batch.HelperMissing())
+                if (batch.ScriptMissing())
                     continue;
                 if (!poll.ok() || !poll.value())
                     return;

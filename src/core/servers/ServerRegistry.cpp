@@ -387,12 +387,12 @@ Result<bool> ServerRegistry::StatusPoll()
 
 Result<bool> ServerRegistry::ApplyStatusPoll(const StatusPollBatch& poll)
 {
-    if (poll.HelperMissing()) {
+    if (poll.ScriptMissing()) {
         m_pollScriptStored = false;
         return Result<bool>::Ignored();
     }
     if (poll.SentScript())
-        m_pollScriptStored = poll.HelperStored();
+        m_pollScriptStored = poll.ScriptStored();
     return ApplyStatusPoll(poll.Listing());
 }
 

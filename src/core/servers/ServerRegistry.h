@@ -93,7 +93,7 @@ public:
     // The same for the answer of SessionList::ListCommand, when the poll queued it.
     Result<bool> ApplyStatusPoll(const TCommandResult& listing);
     // The same for the answer of a StatusPollBatch, noting whether the host holds the poll's script.
-    // Ignored when the poll found the script gone (HelperMissing): nothing was read; poll again.
+    // Ignored when the poll found the script gone (ScriptMissing): nothing was read; poll again.
     Result<bool> ApplyStatusPoll(const StatusPollBatch& poll);
     // Whether the host holds the status poll's script (StatusPollBatch); not known after a reload.
     bool PollScriptStored() const { return m_pollScriptStored; }

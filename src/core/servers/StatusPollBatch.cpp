@@ -7,7 +7,7 @@
 
 #include <QCryptographicHash>
 
-const QString& StatusPollBatch::HelperScript()
+const QString& StatusPollBatch::Script()
 {
     // velmora_poll MARKER LISTING-MD5 PROPERTIES-COMMAND [CAPTURE-ARGUMENT...]: the listing, read
     // once so that what it is compared with is what comes back; the rest only when it changed.
@@ -30,12 +30,11 @@ const QString& StatusPollBatch::HelperScript()
     return script;
 }
 
-QString StatusPollBatch::HelperPath()
+QString StatusPollBatch::ScriptPath()
 {
     static const QString path =
         "~/.cache/velmora/poll-" +
-        QString::fromLatin1(
-            QCryptographicHash::hash(HelperScript().toUtf8(), QCryptographicHash::Md5).toHex().left(16)) +
+        QString::fromLatin1(QCryptographicHash::hash(Script().toUtf8(), QCryptographicHash::Md5).toHex().left(16)) +
         ".sh";
     return path;
 }
@@ -65,11 +64,11 @@ QString StatusPollBatch::Command() const
 {
     if (m_listing < 0)
         return QString::fromLatin1(SessionList::ListCommand);
-    const QString head = "M=" + QString::fromLatin1(m_batch.Marker()) + "; f=" + QuotePath(HelperPath()) + '\n';
+    const QString head = "M=" + QString::fromLatin1(m_batch.Marker()) + "; f=" + QuotePath(ScriptPath()) + '\n';
     if (!m_withScript)
         return head + "[ -r \"$f\" ] && . \"$f\" && " + m_call + " || echo \"$M-\"";
     // The script runs from here, and is stored for the polls to come; "+" says it is.
-    return head + "b=" + QuoteValue(HelperScript()) + "\neval \"$b\"\n" + m_call +
+    return head + "b=" + QuoteValue(Script()) + "\neval \"$b\"\n" + m_call +
            "\n[ -r \"$f\" ] || { mkdir -p \"${f%/*}\" && t=$(mktemp \"$f.XXXXXX\") && printf %s \"$b\" >\"$t\" && "
            "mv -f \"$t\" \"$f\" || rm -f \"$t\"; } 2>/dev/null\n"
            "[ -r \"$f\" ] && echo \"$M+\"; exit 0";

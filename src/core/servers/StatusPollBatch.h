@@ -16,7 +16,7 @@ class ServerRegistry;
 //
 // What runs on the host is a script of shell functions that the poll stores once under
 // ~/.cache/velmora (named by its content, written atomically) and then only calls: an unchanged
-// poll sends little more than the call. A host that lost the script answers HelperMissing, and the
+// poll sends little more than the call. A host that lost the script answers ScriptMissing, and the
 // poll is sent again with the script in it; a host that cannot keep it gets the script every time.
 class StatusPollBatch
 {
@@ -42,16 +42,16 @@ public:
 
     // The poll called the script, which the host no longer holds: nothing was read; poll again
     // (ServerRegistry::ApplyStatusPoll noted that the script is to be sent).
-    bool HelperMissing() const { return m_missing; }
+    bool ScriptMissing() const { return m_missing; }
     // The poll carried the script; after Parse, whether the host stored it, so that the next poll
     // only calls it.
     bool SentScript() const { return m_withScript; }
-    bool HelperStored() const { return m_stored; }
+    bool ScriptStored() const { return m_stored; }
     // Where the host keeps the script.
-    static QString HelperPath();
+    static QString ScriptPath();
 
 private:
-    static const QString& HelperScript();
+    static const QString& Script();
 
     CommandBatch m_batch;
     QString m_id;

@@ -103,7 +103,7 @@ private:
             result.sentScript = result.sentScript || batch.SentScript();
             batch.Parse(m_counter->Run(batch.Command(), true));
             const Result<bool> applied = m_registry->ApplyStatusPoll(batch);
-            if (batch.HelperMissing())
+            if (batch.ScriptMissing())
                 continue;
             result.commands = m_counter->count();
             if (!applied.ok()) {
@@ -134,7 +134,7 @@ private:
 
     qsizetype wholeCapture() { return m_session.runner->Run(TmuxCommand::CapturePane("lobby"), true).StdOut.size(); }
 
-    bool scriptOnHost() { return m_host.shell("test -r " + StatusPollBatch::HelperPath()) == 0; }
+    bool scriptOnHost() { return m_host.shell("test -r " + StatusPollBatch::ScriptPath()) == 0; }
 
 private slots:
     void initTestCase()
@@ -239,6 +239,29 @@ private slots:
             const TCommandResult answer = m_session.runner->Run(delta.Command("lobby"), true);
             QCOMPARE(answer.StdOut, QByteArray("=\n"));
         }
+    }
+
+    // A folder name the shell would take apart: its server.properties still comes with the poll that
+    // carries the script and with the one that only calls it, and nothing in the name runs.
+    void oddFolder()
+    {
+        const QString folder = "we'ird $(touch PWNED) dir";
+        QCOMPARE(m_host.shell("mkdir -p ~/Servers/" + QuoteValue(folder) + " && printf 'motd=Odd\\n' > ~/Servers/" +
+                              QuoteValue(folder) + "/server.properties && printf 'Odd,odd,%s,paper.jar\\n' " +
+                              QuoteValue(folder) + " >> ~/Servers/Data/info.conf"),
+                 0);
+        m_registry->ReloadServers(m_access);
+        m_registry->SelectedIndex = m_registry->SearchServerID("odd");
+        QVERIFY(m_registry->SelectedIndex >= 0);
+        for (const char* change : {"new-session -d -s other sleep 600", "kill-session -t '=other'"}) {
+            tmux(QString::fromLatin1(change));
+            StatusPollBatch batch(*m_registry);
+            batch.Parse(m_session.runner->Run(batch.Command(), true));
+            QVERIFY(m_registry->ApplyStatusPoll(batch).value());
+            QVERIFY(batch.HasProperties());
+            QCOMPARE(batch.Properties().StdOut, QByteArray("motd=Odd\n"));
+        }
+        QCOMPARE(m_host.shell("ls ~/PWNED ~/Servers/PWNED 2>/dev/null"), 2);
     }
 
     void pollScript_data()
