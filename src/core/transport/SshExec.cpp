@@ -1,5 +1,6 @@
 #include "core/transport/SshExec.h"
 
+#include "core/transport/ShellFrame.h"
 #include "core/transport/SshErrors.h"
 
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 
 #include <libssh2.h>
 
+#include <cstring>
 #include <utility>
 
 #ifdef _WIN32
@@ -56,10 +58,20 @@ public:
     {
         if (!FSession || FSession->CurrentState() != session_Authorized)
             throw ESshError("LibSsh2 session is not connected and authorised");
-        LIBSSH2_SESSION* session = FSession->SessionHandle();
         FreeAbandoned();
+        // Commands without input go into the long-lived shell: one round trip each instead of the
+        // two or three of opening, starting and closing a channel of their own.
+        if (!io.ReadInput && ExecuteInShell(command, io))
+            return;
+        ExecuteOnChannel(command, io);
+    }
 
-        LIBSSH2_CHANNEL* channel = libssh2_channel_open_ex(session, "session", 7, kWindowSize, kPacketSize, nullptr, 0);
+private:
+    // A channel of its own for the command; standard input is sent and ended on it.
+    void ExecuteOnChannel(const QString& command, TExecIo& io)
+    {
+        LIBSSH2_SESSION* session = FSession->SessionHandle();
+        LIBSSH2_CHANNEL* channel = OpenChannel();
         if (!channel)
             CheckSshResult(libssh2_session_last_errno(session), FSession.get(), "libssh2_channel_open_session");
 
@@ -75,8 +87,128 @@ public:
         CheckSshResult(libssh2_channel_process_startup(channel, "exec", 4, bytes.constData(), unsigned(bytes.size())),
                        FSession.get(), "libssh2_channel_exec");
 
-        Pump(channel, io);
+        Pump(channel, io, nullptr);
+        CloseChannel(channel, io);
+    }
 
+    // Runs the command in the session's shell, starting one when there is none. False when the host
+    // keeps no shell for us: the command then needs a channel of its own (it has not run).
+    bool ExecuteInShell(const QString& command, TExecIo& io)
+    {
+        if (m_shell && m_shellSession != FSession->SessionHandle())
+            m_shell = nullptr; // went with the session it belonged to
+        for (;;) {
+            if (m_shellRefused)
+                return false;
+            const bool fresh = !m_shell;
+            if (fresh && !OpenShell())
+                return false;
+
+            m_stall = TStall::None;
+            ShellFrame frame;
+            struct ShellGuard
+            {
+                TSshExec* self;
+                bool done = false;
+                // A command given up on (timed out, or its output refused locally) leaves the shell
+                // busy with it: a new shell serves the next command.
+                ~ShellGuard()
+                {
+                    if (!done)
+                        self->DropShell();
+                }
+            } guard{this};
+            const QByteArray line = frame.CommandLine(command);
+            Pump(m_shell, io, &frame, line);
+            FSession->SetBlockingMode(true);
+            if (io.Aborted)
+                return true;
+            guard.done = true;
+            if (frame.Ended()) {
+                SetShellStatus(frame.ExitStatus(), io);
+                return true;
+            }
+            // The shell ended before the command's answer did.
+            LIBSSH2_CHANNEL* ended = m_shell;
+            m_shell = nullptr;
+            if (frame.Started()) {
+                // The command ended its own shell (or something killed it meanwhile): it failed.
+                TExecIo closed;
+                CloseChannel(ended, closed);
+                libssh2_channel_free(ended);
+                io.ExitCode = -1;
+                io.ExitSignal = closed.ExitSignal;
+                if (io.ExitSignal.isEmpty()) {
+                    io.Aborted = true;
+                    io.ExitCode = 0;
+                    io.LocalError = QStringLiteral("The host's shell ended while the command ran");
+                }
+                return true;
+            }
+            FSession->SetBlockingMode(true);
+            libssh2_channel_free(ended);
+            // Not started: an old shell that had ended meanwhile is replaced; a new one that ends at
+            // once means the host does not keep shells.
+            if (fresh)
+                m_shellRefused = true;
+        }
+    }
+
+    bool OpenShell()
+    {
+        LIBSSH2_CHANNEL* channel = OpenChannel();
+        if (!channel) {
+            // A host that refuses a second channel refuses the shell; one that is gone fails the
+            // command's own channel the same way, with its error.
+            m_shellRefused = true;
+            return false;
+        }
+        const char* shell = ShellFrame::ShellCommand();
+        if (libssh2_channel_process_startup(channel, "exec", 4, shell, unsigned(strlen(shell))) != 0) {
+            libssh2_channel_free(channel);
+            m_shellRefused = true;
+            return false;
+        }
+        m_shell = channel;
+        m_shellSession = FSession->SessionHandle();
+        return true;
+    }
+
+    // A shell that is busy or in an unknown state is let go without waiting for it.
+    void DropShell()
+    {
+        if (!m_shell)
+            return;
+        LIBSSH2_CHANNEL* channel = m_shell;
+        m_shell = nullptr;
+        Release(channel);
+    }
+
+    // A status above 128 is how a shell reports a command ended by signal (status - 128).
+    static void SetShellStatus(int status, TExecIo& io)
+    {
+        static const char* const names[] = {"HUP",  "INT",    "QUIT", "ILL",   "TRAP", "ABRT", "BUS",  "FPE",
+                                            "KILL", "USR1",   "SEGV", "USR2",  "PIPE", "ALRM", "TERM", "STKFLT",
+                                            "CHLD", "CONT",   "STOP", "TSTP",  "TTIN", "TTOU", "URG",  "XCPU",
+                                            "XFSZ", "VTALRM", "PROF", "WINCH", "IO",   "PWR",  "SYS"};
+        const int signal = status - 128;
+        if (signal >= 1 && signal <= int(sizeof(names) / sizeof(names[0]))) {
+            io.ExitCode = -1;
+            io.ExitSignal = QString::fromLatin1(names[signal - 1]);
+            return;
+        }
+        io.ExitCode = status;
+    }
+
+    LIBSSH2_CHANNEL* OpenChannel()
+    {
+        return libssh2_channel_open_ex(FSession->SessionHandle(), "session", 7, kWindowSize, kPacketSize, nullptr, 0);
+    }
+
+    // Closes a channel whose streams have ended and reads its exit status or signal into io.
+    void CloseChannel(LIBSSH2_CHANNEL* channel, TExecIo& io)
+    {
+        LIBSSH2_SESSION* session = FSession->SessionHandle();
         // Blocking again: the close waits for the host's own close, and the exit status comes before it.
         FSession->SetBlockingMode(true);
         libssh2_channel_close(channel);
@@ -95,7 +227,6 @@ public:
         }
     }
 
-private:
     // Frees a finished channel. One given up on is not waited for: a dead link is shut, so that
     // nothing waits on it again; a live host closes the channel once its command ends, and the
     // channel is freed then (or with the session).
@@ -144,7 +275,9 @@ private:
     // has something to do. libssh2 is asked first; the socket is waited on only when libssh2 has
     // nothing buffered, so data it already holds is never waited for. While nothing moves, keepalives
     // tell a host that still answers from a dead link.
-    void Pump(LIBSSH2_CHANNEL* channel, TExecIo& io)
+    // With a frame, the channel is the session's shell: line is written into it instead of the input,
+    // the channel stays open, and the frame tells the command's output from the rest and its end.
+    void Pump(LIBSSH2_CHANNEL* channel, TExecIo& io, ShellFrame* frame, const QByteArray& line = QByteArray())
     {
         FSession->SetBlockingMode(false);
         LIBSSH2_SESSION* session = FSession->SessionHandle();
@@ -152,9 +285,9 @@ private:
         // Streamed output may take whole packets at a time; collected output keeps the usual read size.
         const qint64 readSize = io.WriteOutput ? kStreamReadSize : FBufferSize;
         QVector<char> buffer(static_cast<int>(readSize));
-        QByteArray pending;
+        QByteArray pending = line;
         int pendingOffset = 0;
-        bool inputDone = !io.ReadInput;
+        bool inputDone = !io.ReadInput || frame;
         bool eofSent = false;
         bool outDone = false;
         bool errDone = false;
@@ -165,6 +298,19 @@ private:
         QElapsedTimer sinceHeard;
         sinceProgress.start();
         sinceHeard.start();
+        // The command's own bytes; in a shell, its marks are not counted.
+        const ShellFrame::Body deliver[2] = {[&](const char* data, qint64 size) {
+                                                 received += size;
+                                                 if (io.WriteOutput)
+                                                     return io.WriteOutput(data, size);
+                                                 io.StdOut.append(data, qsizetype(size));
+                                                 return true;
+                                             },
+                                             [&](const char* data, qint64 size) {
+                                                 received += size;
+                                                 io.StdErr.append(data, qsizetype(size));
+                                                 return true;
+                                             }};
 
         while (!(outDone && errDone)) {
             bool progressed = false;
@@ -192,16 +338,21 @@ private:
                         break;
                     if (written < 0) {
                         // The command stopped reading (it ended or failed): its status tells the rest.
+                        // A shell that takes no more commands has ended: nothing more comes from it.
                         inputDone = eofSent = true;
                         pending.clear();
                         pendingOffset = 0;
+                        if (frame)
+                            outDone = errDone = true;
                         break;
                     }
                     pendingOffset += int(written);
                     sent += written;
                     progressed = true;
                 }
-                if (inputDone && !eofSent && pendingOffset >= pending.size()) {
+                if (frame && !eofSent && pendingOffset >= pending.size()) {
+                    eofSent = true; // the shell's input stays open for the next command
+                } else if (inputDone && !eofSent && pendingOffset >= pending.size()) {
                     const int result = libssh2_channel_send_eof(channel);
                     if (result == 0 || result != LIBSSH2_ERROR_EAGAIN) {
                         eofSent = true;
@@ -227,19 +378,16 @@ private:
                     }
                     progressed = true;
                     sinceHeard.restart();
-                    received += count;
-                    if (stream == 1) {
-                        io.StdErr.append(buffer.constData(), int(count));
-                    } else if (io.WriteOutput) {
-                        if (!io.WriteOutput(buffer.constData(), count)) {
-                            io.Aborted = true;
-                            if (io.LocalError.isEmpty())
-                                io.LocalError = "Could not write the local data";
-                            return;
-                        }
-                    } else {
-                        io.StdOut.append(buffer.constData(), int(count));
+                    const bool taken = frame ? frame->Feed(stream, buffer.constData(), count, deliver[stream])
+                                             : deliver[stream](buffer.constData(), count);
+                    if (!taken) {
+                        io.Aborted = true;
+                        if (io.LocalError.isEmpty())
+                            io.LocalError = "Could not write the local data";
+                        return;
                     }
+                    if (frame && frame->StreamEnded(stream))
+                        done = true;
                 }
             }
 
@@ -325,6 +473,11 @@ private:
     TStall m_stall = TStall::None;
     // Channels given up on whose host has not closed them yet; the session frees what is left.
     QVector<LIBSSH2_CHANNEL*> m_abandoned;
+    // The session's shell for commands without input (none until the first such command), the
+    // session it belongs to, and whether the host keeps no shell for us.
+    LIBSSH2_CHANNEL* m_shell = nullptr;
+    LIBSSH2_SESSION* m_shellSession = nullptr;
+    bool m_shellRefused = false;
 };
 
 } // namespace
