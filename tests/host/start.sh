@@ -2,7 +2,8 @@
 # Starts the disposable SSH host of the tests on 127.0.0.1:
 #   - a password user (VELMORA_TEST_USER, default quarryman; VELMORA_TEST_PASSWORD, default quarry-pass-1),
 #   - our own sshd with password login, a second one that accepts public keys only, and a third one
-#     that shows an ECDSA host key (the others show ed25519 or RSA),
+#     that shows an ECDSA host key (the others show ed25519 or RSA), and a fourth one with password login
+#     that allows one channel per connection at a time (as some hardened hosts do),
 #   - the ~/Servers tree of that user (laid out by reset-tree.sh when it is missing),
 #   - STATE_DIR/host.env, which the tests read.
 # Usage: start.sh [--adopt] [STATE_DIR]   (default /tmp/velmora-testhost). Safe to run again while the host is up.
@@ -159,7 +160,7 @@ ssh_banner_seen() {
 }
 
 write_sshd_config() {
-    local config=$1 port=$2 password_auth=$3 pid_file=$4 key_types=$5 type host_keys=""
+    local config=$1 port=$2 password_auth=$3 pid_file=$4 key_types=$5 max_sessions=${6:-64} type host_keys=""
     for type in $key_types; do
         host_keys+="HostKey $STATE/ssh_host_${type}_key"$'\n'
     done
@@ -177,7 +178,7 @@ PubkeyAuthentication yes
 AuthorizedKeysFile .ssh/authorized_keys
 PermitRootLogin no
 AllowUsers $TEST_USER
-MaxSessions 64
+MaxSessions $max_sessions
 MaxStartups 100:30:200
 MaxAuthTries 6
 LoginGraceTime 30
@@ -194,9 +195,9 @@ EOF
 
 # Starts (or keeps) one sshd. Sets STARTED_PORT.
 # Arguments: name (file prefix in STATE), PasswordAuthentication value, ports the new one must not take
-# (blank-separated), the types of its host keys.
+# (blank-separated), the types of its host keys, the channels a connection may have open (default 64).
 start_sshd() {
-    local name=$1 password_auth=$2 exclude=$3 key_types=$4
+    local name=$1 password_auth=$2 exclude=$3 key_types=$4 max_sessions=${5:-64}
     local config="$STATE/${name}_config" pid_file="$STATE/$name.pid" log="$STATE/$name.log"
     local pid port
 
@@ -215,7 +216,7 @@ start_sshd() {
     if ! port=$(config_port "$config") || port_excluded "$port" "$exclude" || port_in_use "$port"; then
         port=$(pick_port "$exclude") || die "no free port between $FIRST_PORT and $LAST_PORT"
     fi
-    write_sshd_config "$config" "$port" "$password_auth" "$pid_file" "$key_types"
+    write_sshd_config "$config" "$port" "$password_auth" "$pid_file" "$key_types" "$max_sessions"
     $SUDO rm -f "$pid_file"
     # Made here, so that whoever runs this script can read the log even when sshd runs as root.
     [ -e "$log" ] || : >"$log"
@@ -249,6 +250,7 @@ write_env_file() {
         echo "VELMORA_PORT=$(quote_value "$MAIN_PORT")"
         echo "VELMORA_NOPASS_PORT=$(quote_value "$NOPASS_PORT")"
         echo "VELMORA_ECDSA_PORT=$(quote_value "$ECDSA_PORT")"
+        echo "VELMORA_ONE_SESSION_PORT=$(quote_value "$ONE_SESSION_PORT")"
         echo "VELMORA_USER=$(quote_value "$TEST_USER")"
         echo "VELMORA_PASSWORD=$(quote_value "$TEST_PASSWORD")"
         echo "VELMORA_HOME=$(quote_value "$TEST_HOME")"
@@ -271,6 +273,8 @@ NOPASS_PORT=$STARTED_PORT
 # The same host under another key type, for the host-key checks.
 start_sshd sshd-ecdsa no "$MAIN_PORT $NOPASS_PORT" "ecdsa"
 ECDSA_PORT=$STARTED_PORT
+start_sshd sshd-onesession yes "$MAIN_PORT $NOPASS_PORT $ECDSA_PORT" "ed25519 rsa" 1
+ONE_SESSION_PORT=$STARTED_PORT
 
 write_env_file
 

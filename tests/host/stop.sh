@@ -45,6 +45,7 @@ stop_sshd() {
 stop_sshd sshd
 stop_sshd sshd-nopass
 stop_sshd sshd-ecdsa
+stop_sshd sshd-onesession
 kill_user_tmux "$TEST_USER"
 # Without a running sshd the environment file would only point the tests at a dead port.
 rm -f "$STATE/host.env"

@@ -59,6 +59,8 @@ public:
         if (!FSession || FSession->CurrentState() != session_Authorized)
             throw ESshError("LibSsh2 session is not connected and authorised");
         FreeAbandoned();
+        if (m_shell && m_shellSession != FSession->SessionHandle())
+            m_shell = nullptr; // went with the connection it belonged to
         // Commands without input go into the long-lived shell: one round trip each instead of the
         // two or three of opening, starting and closing a channel of their own.
         if (!io.ReadInput && ExecuteInShell(command, io))
@@ -72,6 +74,12 @@ private:
     {
         LIBSSH2_SESSION* session = FSession->SessionHandle();
         LIBSSH2_CHANNEL* channel = OpenChannel();
+        if (!channel && m_shell) {
+            // A host that allows one channel at a time: the shell makes way, and comes back for the
+            // next command without input.
+            CloseShell();
+            channel = OpenChannel();
+        }
         if (!channel)
             CheckSshResult(libssh2_session_last_errno(session), FSession.get(), "libssh2_channel_open_session");
 
@@ -95,8 +103,6 @@ private:
     // keeps no shell for us: the command then needs a channel of its own (it has not run).
     bool ExecuteInShell(const QString& command, TExecIo& io)
     {
-        if (m_shell && m_shellSession != FSession->SessionHandle())
-            m_shell = nullptr; // went with the session it belonged to
         for (;;) {
             if (m_shellRefused)
                 return false;
@@ -172,6 +178,18 @@ private:
         m_shell = channel;
         m_shellSession = FSession->SessionHandle();
         return true;
+    }
+
+    // Ends the idle shell and waits until the host has let it go.
+    void CloseShell()
+    {
+        LIBSSH2_CHANNEL* channel = m_shell;
+        m_shell = nullptr;
+        FSession->SetBlockingMode(true);
+        libssh2_channel_send_eof(channel);
+        libssh2_channel_close(channel);
+        libssh2_channel_wait_closed(channel);
+        libssh2_channel_free(channel);
     }
 
     // A shell that is busy or in an unknown state is let go without waiting for it.

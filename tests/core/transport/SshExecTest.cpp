@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/socket.h>
@@ -76,6 +77,22 @@ private slots:
         QTest::newRow("utf-8 both ways") << "printf '%s' 'Grüße ✓ 世界'"
                                          << "Grüße ✓ 世界"
                                          << "" << 0;
+        QTest::newRow("quotes and expansions as written") << "printf '%s|' 'a  b' \"it's\" `echo x` $(echo y) \\$"
+                                                          << "a  b|it's|x|y|$|"
+                                                          << "" << 0;
+        QTest::newRow("several lines") << "echo one\n\necho two\n"
+                                       << "one\ntwo\n"
+                                       << "" << 0;
+        QTest::newRow("reading input sees its end at once") << "cat; read x; echo \"[$x]\""
+                                                            << "[]\n"
+                                                            << "" << 0;
+        QTest::newRow("output that looks like end marks")
+            << "printf 'vlm0123456789abcdef0123456789abcdef:0\\nvlm:s\\n'; printf 'vlm00:e\\n' >&2"
+            << "vlm0123456789abcdef0123456789abcdef:0\nvlm:s\n"
+            << "vlm00:e" << 0;
+        QTest::newRow("a status above 128 that is no signal") << "exit 200"
+                                                              << ""
+                                                              << "" << 200;
     }
 
     void results()
@@ -91,6 +108,88 @@ private slots:
         else
             QVERIFY2(result.err.startsWith(errStart), qPrintable(result.err));
         QCOMPARE(result.code, code);
+    }
+
+    // Each command starts afresh: what one changes in its shell never reaches the next.
+    void nothingLeaksToTheNextCommand()
+    {
+        const Result fresh = run("umask; echo \"[$VELMORA_LEAK]\"");
+        QCOMPARE(run("cd /tmp; export VELMORA_LEAK=1; umask 077; alias ls=false; exit 3").code, 3);
+        const Result next = run("umask; echo \"[$VELMORA_LEAK]\"; pwd; ls -d /");
+        QCOMPARE(next.out, fresh.out + m_host.home + "\n/\n");
+        QCOMPARE(next.code, 0);
+    }
+
+    // Output that a command's background work sends after the command has ended is not the next
+    // command's.
+    void lateOutputOfBackgroundWorkIsDropped()
+    {
+        const Result started = run("(sleep 0.5; echo late; echo late >&2) &");
+        QCOMPARE(started.code, 0);
+        QThread::msleep(1500);
+        const Result next = run("echo next; echo warn >&2");
+        QCOMPARE(next.out, QString("next\n"));
+        QCOMPARE(next.err, QString("warn\n"));
+    }
+
+    // A command that ends the shell it runs in has failed; the next command gets a new shell.
+    void commandEndingItsShell_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("killed") << "echo partial; kill -KILL $PPID; sleep 5"
+                                << "KILL";
+        QTest::newRow("terminated") << "kill -TERM $PPID; sleep 5"
+                                    << "TERM";
+    }
+
+    void commandEndingItsShell()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, signal);
+        run("true"); // a shell to end
+        TExecIo io;
+        m_exec->ExecuteIo(command, io);
+        QCOMPARE(io.ExitCode, -1);
+        QCOMPARE(io.ExitSignal, signal);
+        QCOMPARE(run("echo still").out, QString("still\n"));
+    }
+
+    // A host that allows one channel per connection at a time: commands with input need a channel of
+    // their own, and the shell makes way for it.
+    void hostWithOneChannelAtATime()
+    {
+        QFile env(m_host.stateDir + "/host.env");
+        QVERIFY(env.open(QIODevice::ReadOnly));
+        quint16 port = 0;
+        for (const QByteArray& line : env.readAll().split('\n'))
+            if (line.startsWith("VELMORA_ONE_SESSION_PORT="))
+                port = QByteArray(line.mid(25)).replace('\'', "").toUShort();
+        QVERIFY2(port != 0, "the test host has no sshd that allows one channel at a time");
+        ISshSessionPtr session = NewSshSession(m_host.host, port);
+        session->SetKnownHostsFile(QString());
+        session->OpenConnection(AF_INET);
+        QVERIFY(session->AuthPassword(m_host.user, m_host.password));
+        ISshExecPtr exec = NewSshExec(session);
+        for (int round = 0; round < 2; ++round) {
+            QString out, err;
+            int code = -1;
+            exec->Execute("echo plain", out, err, code);
+            QCOMPARE(out, QString("plain\n"));
+            TExecIo up;
+            bool given = false;
+            up.ReadInput = [&](char* buffer, qint64) -> qint64 {
+                if (given)
+                    return 0;
+                given = true;
+                memcpy(buffer, "data", 4);
+                return 4;
+            };
+            exec->ExecuteIo("cat", up);
+            QCOMPARE(up.ExitCode, 0);
+            QCOMPARE(up.StdOut, QByteArray("data"));
+        }
+        session->CloseConnection();
     }
 
     void utf8SplitAcrossReads_data()
