@@ -4,6 +4,7 @@
 #include "core/transport/SshErrors.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QVector>
 
 #include <libssh2.h>
@@ -26,6 +27,9 @@ constexpr unsigned kWindowSize = 2 * 1024 * 1024;
 constexpr unsigned kPacketSize = 32768;
 constexpr qint64 kInputChunk = 256 * 1024;
 constexpr qint64 kStreamReadSize = 256 * 1024;
+// How long a channel the host refused is asked for again.
+constexpr int kReopenAttempts = 20;
+constexpr unsigned long kReopenPauseMs = 100;
 // libssh2 counts keepalive intervals in whole seconds and takes nothing below two.
 constexpr int kMinKeepaliveSeconds = 2;
 
@@ -75,9 +79,10 @@ private:
         LIBSSH2_SESSION* session = FSession->SessionHandle();
         LIBSSH2_CHANNEL* channel = OpenChannel();
         if (!channel && m_shell) {
-            // A host that allows one channel at a time: the shell makes way, and comes back for the
-            // next command without input.
+            // A host that allows one channel at a time: the shell makes way, and every command gets a
+            // channel of its own from now on.
             CloseShell();
+            m_shellRefused = true;
             channel = OpenChannel();
         }
         if (!channel)
@@ -220,7 +225,17 @@ private:
 
     LIBSSH2_CHANNEL* OpenChannel()
     {
-        return libssh2_channel_open_ex(FSession->SessionHandle(), "session", 7, kWindowSize, kPacketSize, nullptr, 0);
+        LIBSSH2_SESSION* session = FSession->SessionHandle();
+        for (int attempt = 0;; ++attempt) {
+            LIBSSH2_CHANNEL* channel =
+                libssh2_channel_open_ex(session, "session", 7, kWindowSize, kPacketSize, nullptr, 0);
+            // A host that allows few channels at a time frees the place of a closed one a moment after
+            // the close: a refused channel is asked for again for a while.
+            if (channel || attempt + 1 >= kReopenAttempts ||
+                libssh2_session_last_errno(session) != LIBSSH2_ERROR_CHANNEL_FAILURE)
+                return channel;
+            QThread::msleep(kReopenPauseMs);
+        }
     }
 
     // Closes a channel whose streams have ended and reads its exit status or signal into io.

@@ -156,7 +156,7 @@ private slots:
     }
 
     // A host that allows one channel per connection at a time: commands with input need a channel of
-    // their own, and the shell makes way for it.
+    // their own, and the shell makes way for it for good.
     void hostWithOneChannelAtATime()
     {
         QFile env(m_host.stateDir + "/host.env");
@@ -171,7 +171,7 @@ private slots:
         session->OpenConnection(AF_INET);
         QVERIFY(session->AuthPassword(m_host.user, m_host.password));
         ISshExecPtr exec = NewSshExec(session);
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             QString out, err;
             int code = -1;
             exec->Execute("echo plain", out, err, code);
