@@ -3,7 +3,6 @@
 //
 //   login + first list   SshLogin::Connect, then ServerRegistry::ReloadServers (LoginDone's reload)
 //   open a server        what ServerController::SelectServer reads (the information page)
-//   first poll           the poll after a reload, which carries the poll's script
 //   status poll          the refresh thread's poll when nothing changed (a server open, its console
 //                        tab open)
 //   poll after a change  the poll when a server started meanwhile, with what it refreshes (the open
@@ -238,40 +237,26 @@ int main(int argc, char* argv[])
 
         // The window's poll (ServerController::SubmitStatusPoll and what it repaints), run in place.
         auto windowPoll = [&] {
-            for (;;) {
-                StatusPollBatch batch(registry, console.Delta(registry.SelectedServer().UXID));
-                batch.Parse(s.counting->Run(batch.Command(), true));
-                const Result<bool> poll = registry.ApplyStatusPoll(batch);
-                if (batch.ScriptMissing())
-                    continue;
-                if (!poll.ok() || !poll.value())
-                    return;
-                if (batch.HasProperties())
-                    registry.PropertyCacheFromAnswer(registry.SelectedIndex, batch.Properties());
-                else
-                    registry.LoadPropertyCache(registry.SelectedIndex);
-                bool done = false;
-                if (batch.HasCapture())
-                    console.ApplyDelta(batch.ServerID(), batch.Console(), batch.Capture(), [&] { done = true; });
-                else
-                    console.SubmitRefreshConsole([&] { done = true; });
-                while (!done)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            StatusPollBatch batch(registry, console.Delta(registry.SelectedServer().UXID));
+            batch.Parse(s.counting->Run(batch.Command(), true));
+            const Result<bool> poll = registry.ApplyStatusPoll(batch);
+            if (!poll.ok() || !poll.value())
                 return;
-            }
+            if (batch.HasProperties())
+                registry.PropertyCacheFromAnswer(registry.SelectedIndex, batch.Properties());
+            else
+                registry.LoadPropertyCache(registry.SelectedIndex);
+            bool done = false;
+            if (batch.HasCapture())
+                console.ApplyDelta(batch.ServerID(), batch.Console(), batch.Capture(), [&] { done = true; });
+            else
+                console.SubmitRefreshConsole([&] { done = true; });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         };
-        // The console tab shows the lobby's console; the first poll after a reload stores the
-        // poll's script on the host (when it has none), the others only call it.
+        // The console tab shows the lobby's console.
         registry.SelectedIndex = lobby;
         console.RefreshConsole();
-        print("first poll", trip,
-              measure(
-                  [&] {
-                      registry.ReloadServers(s.access);
-                      registry.SelectedIndex = lobby;
-                  },
-                  windowPoll),
-              "(carries the poll's script)");
         print("status poll", trip, measure({}, windowPoll));
 
         // Another server started since the last poll; the console tab of the lobby is open.

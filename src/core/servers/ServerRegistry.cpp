@@ -65,8 +65,6 @@ void ServerRegistry::fillServers(const TAccess& access, const QString& text,
 
 void ServerRegistry::ReloadServers(const TAccess& access, const std::function<void(int, int)>& status)
 {
-    // Perhaps another host: its first poll stores the poll's script when it has none.
-    m_pollScriptStored = false;
     // The three reads do not depend on each other: one round trip.
     const QString confPath = QString::fromLatin1(InfoConf::FilePath);
     CommandBatch batch;
@@ -387,12 +385,6 @@ Result<bool> ServerRegistry::StatusPoll()
 
 Result<bool> ServerRegistry::ApplyStatusPoll(const StatusPollBatch& poll)
 {
-    if (poll.ScriptMissing()) {
-        m_pollScriptStored = false;
-        return Result<bool>::Ignored();
-    }
-    if (poll.SentScript())
-        m_pollScriptStored = poll.ScriptStored();
     return ApplyStatusPoll(poll.Listing());
 }
 

@@ -92,11 +92,8 @@ public:
     Result<bool> StatusPoll();
     // The same for the answer of SessionList::ListCommand, when the poll queued it.
     Result<bool> ApplyStatusPoll(const TCommandResult& listing);
-    // The same for the answer of a StatusPollBatch, noting whether the host holds the poll's script.
-    // Ignored when the poll found the script gone (ScriptMissing): nothing was read; poll again.
+    // The same for the answer of a StatusPollBatch.
     Result<bool> ApplyStatusPoll(const StatusPollBatch& poll);
-    // Whether the host holds the status poll's script (StatusPollBatch); not known after a reload.
-    bool PollScriptStored() const { return m_pollScriptStored; }
 
 private:
     // The servers of info.conf's text that access lets the user view, with their icons: from
@@ -111,5 +108,4 @@ private:
     RemoteFiles& m_files;
     TAccess m_access; // the access of the last load, for entries added or changed later
     QString m_lastListing;
-    bool m_pollScriptStored = false;
 };

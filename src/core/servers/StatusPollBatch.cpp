@@ -30,15 +30,6 @@ const QString& StatusPollBatch::Script()
     return script;
 }
 
-QString StatusPollBatch::ScriptPath()
-{
-    static const QString path =
-        "~/.cache/velmora/poll-" +
-        QString::fromLatin1(QCryptographicHash::hash(Script().toUtf8(), QCryptographicHash::Md5).toHex().left(16)) +
-        ".sh";
-    return path;
-}
-
 StatusPollBatch::StatusPollBatch(const ServerRegistry& registry, std::optional<ConsoleDelta> console)
 {
     const int index = registry.SelectedIndex;
@@ -47,7 +38,6 @@ StatusPollBatch::StatusPollBatch(const ServerRegistry& registry, std::optional<C
     const TServer& server = registry.Servers.at(index);
     m_id = server.UXID;
     m_console = std::move(console);
-    m_withScript = !registry.PollScriptStored();
     m_listing = m_batch.Expect();
     m_properties = m_batch.Expect();
     if (m_console)
@@ -64,14 +54,7 @@ QString StatusPollBatch::Command() const
 {
     if (m_listing < 0)
         return QString::fromLatin1(SessionList::ListCommand);
-    const QString head = "M=" + QString::fromLatin1(m_batch.Marker()) + "; f=" + QuotePath(ScriptPath()) + '\n';
-    if (!m_withScript)
-        return head + "[ -r \"$f\" ] && . \"$f\" && " + m_call + " || echo \"$M-\"";
-    // The script runs from here, and is stored for the polls to come; "+" says it is.
-    return head + "b=" + QuoteValue(Script()) + "\neval \"$b\"\n" + m_call +
-           "\n[ -r \"$f\" ] || { mkdir -p \"${f%/*}\" && t=$(mktemp \"$f.XXXXXX\") && printf %s \"$b\" >\"$t\" && "
-           "mv -f \"$t\" \"$f\" || rm -f \"$t\"; } 2>/dev/null\n"
-           "[ -r \"$f\" ] && echo \"$M+\"; exit 0";
+    return "M=" + QString::fromLatin1(m_batch.Marker()) + '\n' + Script() + m_call + "\nexit 0";
 }
 
 void StatusPollBatch::Parse(const TCommandResult& answer)
@@ -81,11 +64,6 @@ void StatusPollBatch::Parse(const TCommandResult& answer)
         return;
     }
     m_batch.Parse(answer);
-    const QByteArray& out = answer.StdOut;
-    if (m_withScript)
-        m_stored = out.endsWith(m_batch.Marker() + "+\n");
-    else
-        m_missing = !m_batch.Ran(m_listing) && out.endsWith(m_batch.Marker() + "-\n");
 }
 
 TCommandResult StatusPollBatch::Listing() const

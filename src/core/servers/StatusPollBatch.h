@@ -14,10 +14,8 @@ class ServerRegistry;
 // the change of its pane since the capture the console holds), but only when the listing differs
 // from the one the registry read last. A change thus costs one round trip, not three.
 //
-// What runs on the host is a script of shell functions that the poll stores once under
-// ~/.cache/velmora (named by its content, written atomically) and then only calls: an unchanged
-// poll sends little more than the call. A host that lost the script answers ScriptMissing, and the
-// poll is sent again with the script in it; a host that cannot keep it gets the script every time.
+// The poll is a script of shell functions and their call, sent whole every time: nothing of ours is
+// kept on the host.
 class StatusPollBatch
 {
 public:
@@ -40,16 +38,6 @@ public:
     TCommandResult Capture() const { return m_batch.Result(m_capture); }
     const ConsoleDelta& Console() const { return *m_console; }
 
-    // The poll called the script, which the host no longer holds: nothing was read; poll again
-    // (ServerRegistry::ApplyStatusPoll noted that the script is to be sent).
-    bool ScriptMissing() const { return m_missing; }
-    // The poll carried the script; after Parse, whether the host stored it, so that the next poll
-    // only calls it.
-    bool SentScript() const { return m_withScript; }
-    bool ScriptStored() const { return m_stored; }
-    // Where the host keeps the script.
-    static QString ScriptPath();
-
 private:
     static const QString& Script();
 
@@ -57,11 +45,8 @@ private:
     QString m_id;
     std::optional<ConsoleDelta> m_console;
     QString m_call; // the script's call with this poll's arguments
-    bool m_withScript = false;
     int m_listing = -1;
     int m_properties = -1;
     int m_capture = -1;
     TCommandResult m_plain; // the answer when the poll was the listing alone
-    bool m_missing = false;
-    bool m_stored = false;
 };

@@ -185,11 +185,6 @@ void ServerController::SubmitStatusPoll(std::function<void(const QString&)> fail
                             return;
                         batch->Parse(answer);
                         const Result<bool> poll = self->m_registry.ApplyStatusPoll(*batch);
-                        if (batch->ScriptMissing()) {
-                            // The host lost the poll's script: the same poll with it.
-                            self->SubmitStatusPoll(std::move(failed), std::move(done));
-                            return;
-                        }
                         self->ApplyStatusPoll(poll, batch.get());
                         if (!poll.ok() && failed)
                             failed(poll.error());

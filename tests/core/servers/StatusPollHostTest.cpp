@@ -86,7 +86,6 @@ private:
     {
         bool changed = false;
         int commands = 0;
-        bool sentScript = false;
         QString command; // the last command sent
         bool broughtConsole = false;
         qsizetype consoleBytes = 0; // the console's part of the answer
@@ -100,11 +99,8 @@ private:
         for (;;) {
             StatusPollBatch batch(*m_registry, m_console->Delta(m_registry->SelectedServer().UXID));
             result.command = batch.Command();
-            result.sentScript = result.sentScript || batch.SentScript();
             batch.Parse(m_counter->Run(batch.Command(), true));
             const Result<bool> applied = m_registry->ApplyStatusPoll(batch);
-            if (batch.ScriptMissing())
-                continue;
             result.commands = m_counter->count();
             if (!applied.ok()) {
                 qWarning("poll failed: %s", qPrintable(applied.error()));
@@ -134,8 +130,6 @@ private:
 
     qsizetype wholeCapture() { return m_session.runner->Run(TmuxCommand::CapturePane("lobby"), true).StdOut.size(); }
 
-    bool scriptOnHost() { return m_host.shell("test -r " + StatusPollBatch::ScriptPath()) == 0; }
-
 private slots:
     void initTestCase()
     {
@@ -147,7 +141,6 @@ private slots:
     void init()
     {
         QVERIFY(m_host.resetTree());
-        m_host.shell("chmod -R u+w ~/.cache 2>/dev/null; rm -rf ~/.cache/velmora");
         m_counter = std::make_unique<CountingRunner>(*m_session.runner);
         m_files = std::make_unique<RemoteFiles>(*m_counter);
         m_registry = std::make_unique<ServerRegistry>(*m_counter, *m_files);
@@ -156,7 +149,6 @@ private slots:
 
     void cleanup()
     {
-        m_host.shell("chmod -R u+w ~/.cache 2>/dev/null; rm -rf ~/.cache/velmora");
         m_reference.reset();
         m_console.reset();
         m_registry.reset();
@@ -241,8 +233,8 @@ private slots:
         }
     }
 
-    // A folder name the shell would take apart: its server.properties still comes with the poll that
-    // carries the script and with the one that only calls it, and nothing in the name runs.
+    // A folder name the shell would take apart: its server.properties still comes with the poll, and
+    // nothing in the name runs.
     void oddFolder()
     {
         const QString folder = "we'ird $(touch PWNED) dir";
@@ -264,54 +256,36 @@ private slots:
         QCOMPARE(m_host.shell("ls ~/PWNED ~/Servers/PWNED 2>/dev/null"), 2);
     }
 
-    void pollScript_data()
+    // Each poll is one command whatever it finds, and leaves nothing of ours on the host.
+    void pollLeavesNothingOnTheHost()
     {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<bool>("kept");
-
-        QTest::newRow("stored once") << QString() << true;
-        QTest::newRow("removed meanwhile") << QString("rm -rf ~/.cache/velmora") << true;
-        QTest::newRow("cannot be stored")
-            << QString("rm -rf ~/.cache/velmora && mkdir -p ~/.cache && chmod a-w ~/.cache") << false;
-    }
-
-    void pollScript()
-    {
-        QFETCH(QString, host);
-        QFETCH(bool, kept);
-
+        QProcess listing;
+        const auto homeFiles = [&] {
+            m_host.startShell(listing, "find ~ -path ~/Servers -prune -o -print | sort");
+            listing.waitForFinished();
+            return listing.readAllStandardOutput();
+        };
+        const QByteArray before = homeFiles();
         m_registry->ReloadServers(m_access);
         m_registry->SelectedIndex = m_registry->SearchServerID("lobby");
         start("lobby");
         m_console->RefreshConsole();
         const Poll first = poll();
         QVERIFY(first.changed);
-        QVERIFY(first.sentScript);
         QCOMPARE(first.commands, 1);
-        QVERIFY(scriptOnHost());
 
-        if (!host.isEmpty())
-            QCOMPARE(m_host.shell(host), 0);
-        // Every poll reads the sessions right whether the host keeps the script or not.
         start("survival");
         const Poll changed = poll();
         QVERIFY(changed.changed);
         QVERIFY(changed.broughtConsole);
+        QCOMPARE(changed.commands, 1);
         QCOMPARE(m_registry->GetState(m_registry->SearchServerID("survival")), TServState::Started);
         QCOMPARE(m_console->LastConsoleText(), reference().LastConsoleText());
-        QCOMPARE(scriptOnHost(), kept);
-        QCOMPARE(changed.commands, host.isEmpty() ? 1 : 2); // the call, then the script
 
-        // An unchanged poll: a call of the script the host keeps (the script itself when it cannot).
         const Poll idle = poll();
         QVERIFY(!idle.changed);
         QCOMPARE(idle.commands, 1);
-        QCOMPARE(idle.sentScript, !kept);
-        QCOMPARE(idle.command.contains("capture-pane"), !kept);
-        if (kept) {
-            const QString anchor = m_console->Delta("lobby").Arguments("lobby");
-            QVERIFY2(idle.command.size() < 240 + anchor.size(), qPrintable(idle.command));
-        }
+        QCOMPARE(homeFiles(), before);
     }
 };
 
