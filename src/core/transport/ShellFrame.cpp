@@ -21,15 +21,20 @@ const char* ShellFrame::ShellCommand()
     return "exec sh 3>&2 2>/dev/null";
 }
 
-QByteArray ShellFrame::CommandLine(const QString& command) const
+QByteArray ShellFrame::CommandLine(const QString& command, bool firstInShell) const
 {
     // The command goes to the user's shell exactly as the host would run it on a channel of its
     // own: as one argument of "-c", here single-quoted so the reading shell passes it on unchanged.
+    // A shell function of the reading shell, given to it with its first command, prints the marks
+    // around it, so that each command line is little more than the command.
     QByteArray quoted = command.toUtf8();
     quoted.replace('\'', "'\\''");
-    const QByteArray& t = m_token;
-    return "printf '" + t + ":s\\n'; printf '" + t + ":s\\n' >&3; ( \"${SHELL:-/bin/sh}\" -c '" + quoted +
-           "' 2>&3 3>&- </dev/null ); printf '" + t + ":%d\\n' \"$?\"; printf '" + t + ":e\\n' >&3\n";
+    QByteArray line;
+    if (firstInShell)
+        line = "vlm_run() { printf '%s:s\\n' \"$1\"; printf '%s:s\\n' \"$1\" >&3; "
+               "( \"${SHELL:-/bin/sh}\" -c \"$2\" 2>&3 3>&- </dev/null ); "
+               "printf '%s:%d\\n' \"$1\" \"$?\"; printf '%s:e\\n' \"$1\" >&3; }\n";
+    return line + "vlm_run " + m_token + " '" + quoted + "'\n";
 }
 
 bool ShellFrame::Feed(int stream, const char* data, qint64 size, const Body& body)

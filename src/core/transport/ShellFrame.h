@@ -17,8 +17,11 @@ class ShellFrame
 public:
     ShellFrame();
 
-    // The line written into the shell for command.
-    QByteArray CommandLine(const QString& command) const;
+    // The line written into the shell for command; the first one written into a shell also
+    // defines what the others call.
+    QByteArray CommandLine(const QString& command, bool firstInShell) const;
+    // The token of the marks.
+    const QByteArray& Token() const { return m_token; }
 
     // Takes bytes read from stream 0 (output) or 1 (error) and hands the command's own bytes to
     // body. Returns false when body does.

@@ -129,7 +129,8 @@ private:
                         self->DropShell();
                 }
             } guard{this};
-            const QByteArray line = frame.CommandLine(command);
+            const QByteArray line = frame.CommandLine(command, m_shellFresh);
+            m_shellFresh = false;
             Pump(m_shell, io, &frame, line);
             FSession->SetBlockingMode(true);
             if (io.Aborted)
@@ -181,6 +182,7 @@ private:
             return false;
         }
         m_shell = channel;
+        m_shellFresh = true;
         m_shellSession = FSession->SessionHandle();
         return true;
     }
@@ -511,6 +513,7 @@ private:
     LIBSSH2_CHANNEL* m_shell = nullptr;
     LIBSSH2_SESSION* m_shellSession = nullptr;
     bool m_shellRefused = false;
+    bool m_shellFresh = false; // no command has been written into the shell yet
 };
 
 } // namespace

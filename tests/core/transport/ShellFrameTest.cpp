@@ -1,6 +1,5 @@
 #include "core/transport/ShellFrame.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 // The answer of a command in the long-lived shell arrives in pieces of any size on two streams;
@@ -11,13 +10,7 @@ class ShellFrameTest : public QObject
     Q_OBJECT
 
 private:
-    // The token of a frame, read back from the line it writes.
-    static QByteArray tokenOf(const ShellFrame& frame)
-    {
-        const QByteArray line = frame.CommandLine("true");
-        const QRegularExpressionMatch match = QRegularExpression("(vlm[0-9a-f]+):s").match(QString::fromLatin1(line));
-        return match.captured(1).toLatin1();
-    }
+    static QByteArray tokenOf(const ShellFrame& frame) { return frame.Token(); }
 
     struct Answer
     {
