@@ -155,6 +155,23 @@ private slots:
         QCOMPARE(run("echo still").out, QString("still\n"));
     }
 
+    // A shell that ended between two commands (killed on the host, say) is replaced before the next
+    // command runs: the command neither fails nor runs twice.
+    void shellEndedBetweenCommandsIsReplaced()
+    {
+        const Result shell = run("echo $PPID");
+        const QString pid = shell.out.trimmed();
+        QVERIFY2(!pid.isEmpty() && pid.toInt() > 1, qPrintable(shell.out));
+        QCOMPARE(m_host.shell("kill -KILL " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done"), 0);
+        const Result next = run("echo once >> /tmp/velmora-once-$PPID; echo next; echo $PPID");
+        QCOMPARE(next.code, 0);
+        const QStringList lines = next.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QString("next"));
+        QVERIFY(lines.value(1) != pid); // another shell
+        QCOMPARE(run("cat /tmp/velmora-once-" + lines.value(1) + "; rm -f /tmp/velmora-once-" + lines.value(1)).out,
+                 QString("once\n"));
+    }
+
     // A host that allows one channel per connection at a time: commands with input need a channel of
     // their own, and the shell makes way for it for good.
     void hostWithOneChannelAtATime()
