@@ -73,6 +73,34 @@ Result<> ServerIdentity::Commit(int index, const TServer& entry, const QString& 
     return Result<>::Failure(text, title);
 }
 
+Result<> ServerIdentity::Move(int index, const TServer& server, const TServer& entry, const QString& title)
+{
+    // The files move first, with a service script made for the new place; the entry follows.
+    const bool idChange = entry.UXID != server.UXID;
+    const Result<QByteArray> answer =
+        ProvisionCommands::Run(m_runner,
+                               idChange ? ProvisionCommands::ChangeIDPrepare(server, entry.UXID)
+                                        : ProvisionCommands::ChangeFolderPrepare(server, entry.Folder),
+                               title);
+    if (!answer)
+        return Result<>::From(answer);
+    TScriptSources sources;
+    const Result<QByteArray> script = Script(answer.value(), sources, entry.UXID, entry.Folder, title);
+    if (!script)
+        return Result<>::From(script);
+    const Result<QByteArray> built =
+        ProvisionCommands::Run(m_runner,
+                               idChange ? ProvisionCommands::ChangeIDBuild(server, entry.UXID, script.value())
+                                        : ProvisionCommands::ChangeFolderBuild(server, entry.Folder, script.value()),
+                               title);
+    if (!built)
+        return Result<>::Failure(built.text() + QStringLiteral("\n\nNothing was changed."), title);
+    return Commit(index, entry,
+                  idChange ? ProvisionCommands::ChangeIDUndo(server, entry.UXID, sources)
+                           : ProvisionCommands::ChangeFolderUndo(server, entry.Folder, sources),
+                  title);
+}
+
 Result<> ServerIdentity::ChangeID()
 {
     int index = -1;
@@ -102,22 +130,9 @@ Result<> ServerIdentity::ChangeID()
     if (!error.isEmpty())
         return Result<>::Failure(error, title);
 
-    const Result<QByteArray> answer =
-        ProvisionCommands::Run(m_runner, ProvisionCommands::ChangeIDPrepare(server, id), title);
-    if (!answer)
-        return Result<>::From(answer);
-    TScriptSources sources;
-    const Result<QByteArray> script = Script(answer.value(), sources, id, server.Folder, title);
-    if (!script)
-        return Result<>::From(script);
-    const Result<QByteArray> built =
-        ProvisionCommands::Run(m_runner, ProvisionCommands::ChangeIDBuild(server, id, script.value()), title);
-    if (!built)
-        return Result<>::Failure(built.text() + QStringLiteral("\n\nNothing was changed."), title);
-
     TServer entry = server;
     entry.UXID = id;
-    return Commit(index, entry, ProvisionCommands::ChangeIDUndo(server, id, sources), title);
+    return Move(index, server, entry, title);
 }
 
 Result<> ServerIdentity::ChangeFolder()
@@ -146,22 +161,9 @@ Result<> ServerIdentity::ChangeFolder()
     if (!error.isEmpty())
         return Result<>::Failure(error, title);
 
-    const Result<QByteArray> answer =
-        ProvisionCommands::Run(m_runner, ProvisionCommands::ChangeFolderPrepare(server, folder), title);
-    if (!answer)
-        return Result<>::From(answer);
-    TScriptSources sources;
-    const Result<QByteArray> script = Script(answer.value(), sources, server.UXID, folder, title);
-    if (!script)
-        return Result<>::From(script);
-    const Result<QByteArray> built =
-        ProvisionCommands::Run(m_runner, ProvisionCommands::ChangeFolderBuild(server, folder, script.value()), title);
-    if (!built)
-        return Result<>::Failure(built.text() + QStringLiteral("\n\nNothing was changed."), title);
-
     TServer entry = server;
     entry.Folder = folder;
-    return Commit(index, entry, ProvisionCommands::ChangeFolderUndo(server, folder, sources), title);
+    return Move(index, server, entry, title);
 }
 
 QString ServerIdentity::CheckIcon(const QByteArray& bytes)

@@ -61,6 +61,8 @@ private:
                               const QString& folder, const QString& title) const;
     // Writes entry at index, or runs undo and says so when the registry refuses.
     Result<> Commit(int index, const TServer& entry, const QString& undo, const QString& title);
+    // Moves server to entry's new ID or folder: its files and service script, then its entry.
+    Result<> Move(int index, const TServer& server, const TServer& entry, const QString& title);
 
     ICommandRunner& m_runner;
     RemoteFiles& m_files;
