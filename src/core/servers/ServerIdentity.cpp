@@ -73,6 +73,20 @@ Result<> ServerIdentity::Commit(int index, const TServer& entry, const QString& 
     return Result<>::Failure(text, title);
 }
 
+Result<> ServerIdentity::Movable(int& index, const QString& title) const
+{
+    const Result<> editable = Editable(index);
+    if (!editable)
+        return editable;
+    const TServer& server = m_registry.Servers[index];
+    if (server.Running())
+        return Result<>::Ignored();
+    const QString stored = ServerNames::CheckStored(server);
+    if (!stored.isEmpty())
+        return Result<>::Failure(stored, title);
+    return Result<>::Done();
+}
+
 Result<> ServerIdentity::Move(int index, const TServer& server, const TServer& entry, const QString& title)
 {
     // The files move first, with a service script made for the new place; the entry follows.
@@ -103,17 +117,12 @@ Result<> ServerIdentity::Move(int index, const TServer& server, const TServer& e
 
 Result<> ServerIdentity::ChangeID()
 {
-    int index = -1;
-    const Result<> editable = Editable(index);
-    if (!editable)
-        return editable;
-    const TServer server = m_registry.Servers[index];
-    if (server.Running())
-        return Result<>::Ignored();
     const QString title = QString::fromLatin1(IDFailedTitle);
-    const QString stored = ServerNames::CheckStored(server);
-    if (!stored.isEmpty())
-        return Result<>::Failure(stored, title);
+    int index = -1;
+    const Result<> movable = Movable(index, title);
+    if (!movable)
+        return movable;
+    const TServer server = m_registry.Servers[index];
 
     // Per-server rules are keyed by the ID: a limited user may lose the server with it.
     if (m_access.Enabled)
@@ -137,17 +146,12 @@ Result<> ServerIdentity::ChangeID()
 
 Result<> ServerIdentity::ChangeFolder()
 {
-    int index = -1;
-    const Result<> editable = Editable(index);
-    if (!editable)
-        return editable;
-    const TServer server = m_registry.Servers[index];
-    if (server.Running())
-        return Result<>::Ignored();
     const QString title = QString::fromLatin1(FolderFailedTitle);
-    const QString stored = ServerNames::CheckStored(server);
-    if (!stored.isEmpty())
-        return Result<>::Failure(stored, title);
+    int index = -1;
+    const Result<> movable = Movable(index, title);
+    if (!movable)
+        return movable;
+    const TServer server = m_registry.Servers[index];
 
     QString text = server.Folder;
     if (!m_ui.AskText(QString::fromLatin1(FolderTitle), QString::fromLatin1(FolderPrompt), text))

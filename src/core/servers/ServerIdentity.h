@@ -61,6 +61,9 @@ private:
                               const QString& folder, const QString& title) const;
     // Writes entry at index, or runs undo and says so when the registry refuses.
     Result<> Commit(int index, const TServer& entry, const QString& undo, const QString& title);
+    // The open server when it may get another ID or folder (editable, stopped, its stored values
+    // sound); its index in index.
+    Result<> Movable(int& index, const QString& title) const;
     // Moves server to entry's new ID or folder: its files and service script, then its entry.
     Result<> Move(int index, const TServer& server, const TServer& entry, const QString& title);
 

@@ -2,6 +2,7 @@
 
 #include "gui/servers/HeadCache.h"
 #include "gui/toolkit/Icons.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -38,13 +39,7 @@ void PlayerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    if (selected || hovered) {
-        QColor fill = palette.color(QPalette::Highlight);
-        fill.setAlpha(selected ? 60 : 24);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(row, 8, 8);
-    }
+    Theme::PaintRowBackground(painter, option, row, 8, 60, 24);
 
     const QString name = index.data(Qt::DisplayRole).toString();
     const QRect headRect(row.left() + Margin, row.center().y() - HeadSize / 2 + 1, HeadSize, HeadSize);

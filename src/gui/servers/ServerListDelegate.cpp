@@ -2,6 +2,7 @@
 
 #include "gui/servers/ServerListModel.h"
 #include "gui/servers/ServerPictures.h"
+#include "gui/toolkit/Theme.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -15,17 +16,10 @@ void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect row = option.rect.adjusted(0, 2, -2, -2);
 
     const bool selected = option.state & QStyle::State_Selected;
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    if (selected || hovered) {
-        QColor fill = palette.color(QPalette::Highlight);
-        fill.setAlpha(selected ? 70 : 28);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(row, 8, 8);
-        if (selected) {
-            painter->setBrush(palette.color(QPalette::Highlight));
-            painter->drawRoundedRect(QRect(row.left(), row.top() + 14, 3, row.height() - 28), 1.5, 1.5);
-        }
+    Theme::PaintRowBackground(painter, option, row, 8, 70, 28);
+    if (selected) {
+        painter->setBrush(palette.color(QPalette::Highlight));
+        painter->drawRoundedRect(QRect(row.left(), row.top() + 14, 3, row.height() - 28), 1.5, 1.5);
     }
 
     const int iconSize = ServerListModel::IconSize;

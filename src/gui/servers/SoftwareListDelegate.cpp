@@ -1,5 +1,7 @@
 #include "gui/servers/SoftwareListDelegate.h"
 
+#include "gui/toolkit/Theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,14 +39,7 @@ void SoftwareListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QPalette& palette = option.palette;
     const QRect row = option.rect.adjusted(2, 2, -2, -2);
     const bool selected = option.state & QStyle::State_Selected;
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    if (selected || hovered) {
-        QColor fill = palette.color(QPalette::Highlight);
-        fill.setAlpha(selected ? 70 : 28);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(row, 6, 6);
-    }
+    Theme::PaintRowBackground(painter, option, row, 6, 70, 28);
 
     QColor muted = palette.color(QPalette::WindowText);
     muted.setAlpha(150);

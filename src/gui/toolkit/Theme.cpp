@@ -3,8 +3,23 @@
 #include "gui/toolkit/Icons.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QStyleOptionViewItem>
+
+void Theme::PaintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QRect& row, int radius,
+                               int selectedAlpha, int hoverAlpha)
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    if (!selected && !(option.state & QStyle::State_MouseOver))
+        return;
+    QColor fill = option.palette.color(QPalette::Highlight);
+    fill.setAlpha(selected ? selectedAlpha : hoverAlpha);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(row, radius, radius);
+}
 
 QColor Theme::Accent()
 {

@@ -3,6 +3,9 @@
 #include <QColor>
 
 class QApplication;
+class QPainter;
+class QRect;
+class QStyleOptionViewItem;
 
 // The program's look: Fusion with a dark palette and one accent colour, in the spirit of a
 // Windows 11 dark style.
@@ -18,4 +21,9 @@ public:
     static QColor Border();
     static QColor Text();
     static QColor MutedText();
+
+    // The rounded highlight behind a list row that is selected or under the mouse; the alphas
+    // are those of the highlight colour for the two states.
+    static void PaintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QRect& row, int radius,
+                                   int selectedAlpha, int hoverAlpha);
 };
